@@ -8,7 +8,7 @@
 // and handing every 4096 bytes to the C library, without a disk in the way.
 // Each stream is first decoded once into a temporary file, to check it and
 // learn its image size.
-#include "explode.h"
+#include "core/explode.h"
 
 #include <benchmark/benchmark.h>
 

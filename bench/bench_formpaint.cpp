@@ -1,6 +1,6 @@
 // How long the window takes to draw the chart and to answer a keystroke in
 // the "MaxScore:" box, at the designed size and on a 4K screen.
-#include "formchart.h"
+#include "formchart/formchart.h"
 
 #include <QApplication>
 

@@ -12,9 +12,9 @@
 // The last benchmark, LoadOverDecodeRatio, times the two in alternation and
 // reports their ratio as counters, so that the figure comes from one run under
 // one load of the machine.
-#include "explode.h"
-#include "savefile.h"
-#include "scorehistory.h"
+#include "core/explode.h"
+#include "core/savefile.h"
+#include "core/scorehistory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // explode_file SAVE OUT: one run of ExplodeFile, nothing else, so that
 // scripts/callgrind-explode.sh counts the decoder's own instructions.
-#include "explode.h"
+#include "core/explode.h"
 
 #include <cstdio>
 

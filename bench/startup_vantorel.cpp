@@ -1,6 +1,6 @@
 // Vantorel's start-up as the program runs it, ending at the first frame the
 // chart area paints. Timed as a whole process by bench/startup.sh.
-#include "formchart.h"
+#include "formchart/formchart.h"
 
 #include <QCoreApplication>
 #include <QEvent>

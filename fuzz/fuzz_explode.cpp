@@ -6,7 +6,7 @@
 //
 // ExplodeFile works on files, as the program uses it, so each input goes
 // through a file in /dev/shm (or $TMPDIR) made once per process.
-#include "explode.h"
+#include "core/explode.h"
 #include "core/implode_writer.h"
 
 #include <cstdint>

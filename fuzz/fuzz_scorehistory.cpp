@@ -3,7 +3,7 @@
 // holds the reader to what the window relies on: slot 0 is never written, and
 // the table is left alone exactly when no tag lies at positions 0 to
 // length - 5.
-#include "scorehistory.h"
+#include "core/scorehistory.h"
 
 #include <algorithm>
 #include <cstdint>

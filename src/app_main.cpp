@@ -1,5 +1,5 @@
 // Vantorel's entry: create the main window and run until it is closed.
-#include "formchart.h"
+#include "formchart/formchart.h"
 
 #include "vcl/forms.h"
 

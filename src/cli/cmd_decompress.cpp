@@ -5,9 +5,9 @@
 // The image is written to a new file next to OUT and renamed to OUT only once
 // it is whole, so a failure leaves no partial OUT behind, and an OUT that
 // existed before is kept as it was.
-#include "commands.h"
+#include "cli/commands.h"
 
-#include "explode.h"
+#include "core/explode.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 // vantorel-cli history SAVE: the score table that opening SAVE in the window
 // gives, with the running mean the chart draws, as CSV on stdout.
-#include "commands.h"
+#include "cli/commands.h"
 
-#include "chart.h"
-#include "savefile.h"
-#include "scorehistory.h"
+#include "core/chart.h"
+#include "core/savefile.h"
+#include "core/scorehistory.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 // vantorel-cli render: the picture the window shows after a maximum score is
 // typed and saves are opened, written as a PNG without a display.
-#include "commands.h"
+#include "cli/commands.h"
 
-#include "formchart.h"
-#include "savefile.h"
+#include "formchart/formchart.h"
+#include "core/savefile.h"
 
 #include <QFile>
 #include <QImage>

@@ -3,9 +3,9 @@
 // step stores its result with toDouble, and every conversion to an integer
 // truncates toward zero. The pixels depend on exactly this: at a plot height
 // of 456, a MaxScore of 7125 spaces the grid 63 pixels apart, not 64.
-#include "chart.h"
+#include "core/chart.h"
 
-#include "extended.h"
+#include "core/extended.h"
 
 #include <cstdlib>
 

@@ -69,7 +69,7 @@
 // and the end of the file (StreamBits). And a copy that does not wrap the
 // window or fill the output buffer is moved eight bytes at a time (copyRun).
 
-#include "explode.h"
+#include "core/explode.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -25,9 +25,9 @@
 // Example: 456 / 7125 is 0.064 exactly, which has no finite binary form. Its
 // 64-bit significand rounds down, to 0x83126E978D4FDF3B with exponent 0x3FFB,
 // so multiplying by 1000 gives 63.99999999999999999... which truncates to 63.
-#include "extended.h"
+#include "core/extended.h"
 
-#include "wideint.h"
+#include "core/wideint.h"
 
 #include <bit>
 #include <limits>

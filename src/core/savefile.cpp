@@ -10,9 +10,9 @@
 // folder, and removed before openSaveImage returns, whatever happened: saves
 // are opened from folders the user owns, and nothing in them, nor in the
 // current folder, may be written or replaced by a load.
-#include "savefile.h"
+#include "core/savefile.h"
 
-#include "explode.h"
+#include "core/explode.h"
 
 #include <algorithm>
 #include <cerrno>

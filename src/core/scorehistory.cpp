@@ -21,7 +21,7 @@
 // Example: in COTM162 N is 239, entry 0 lists 9 civilizations and is 156
 // bytes long; civilization 1's scores begin 0, 0, 0, 23, 35, 42, while
 // civilization 2, listed second, has 0, 70, 70, 70, 70, 85.
-#include "scorehistory.h"
+#include "core/scorehistory.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The score-history section ("HIST") of a Civilization III save image.
 #pragma once
 
-#include "chart.h"
+#include "core/chart.h"
 
 #include <cstddef>
 #include <cstdint>

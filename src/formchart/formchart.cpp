@@ -1,7 +1,7 @@
-#include "formchart.h"
+#include "formchart/formchart.h"
 
-#include "savefile.h"
-#include "scorehistory.h"
+#include "core/savefile.h"
+#include "core/scorehistory.h"
 
 #include "vcl/registry.h"
 

@@ -2,7 +2,7 @@
 // chart of a game's running mean score against the reference curve.
 #pragma once
 
-#include "chart.h"
+#include "core/chart.h"
 
 #include "vcl/controls.h"
 #include "vcl/dialogs.h"

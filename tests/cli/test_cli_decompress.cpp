@@ -4,7 +4,7 @@
 #include "run_cli.h"
 
 #include "core/implode_writer.h"
-#include "explode.h"
+#include "core/explode.h"
 
 #include <QDir>
 #include <QFile>

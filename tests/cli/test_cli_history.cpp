@@ -2,7 +2,7 @@
 // running mean as the chart computes it, and the exit codes.
 #include "run_cli.h"
 
-#include "chart.h"
+#include "core/chart.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The chart's arithmetic at the designed client size of 540 x 540, where the
 // plot is 458 wide and 456 high: the grid, the curve's points, the reference
 // curve, the maximum-score box and the curve colours.
-#include "chart.h"
+#include "core/chart.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The implode decoder on streams written by ImplodeWriter from the format's
 // own code tables, on hand-made byte vectors, on hostile input and on two
 // real saves.
-#include "explode.h"
+#include "core/explode.h"
 #include "implode_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The portable x87 arithmetic: fixed cases whose bits are known, which must
 // hold on every machine, and, where long double is the x87 format, the same
 // operations compared bit for bit with the hardware over random operands.
-#include "extended.h"
-#include "wideint.h"
+#include "core/extended.h"
+#include "core/wideint.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // histories, damaged and odd files, and the files a load leaves behind (none
 // but the user's own, untouched).
 #include "implode_writer.h"
-#include "savefile.h"
-#include "scorehistory.h"
+#include "core/savefile.h"
+#include "core/scorehistory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The score-history reader on small images built byte by byte, one row per
 // case a user or a damaged save could bring. The real saves are read in
 // test_savefile.cpp.
-#include "scorehistory.h"
+#include "core/scorehistory.h"
 
 #include <gtest/gtest.h>
 

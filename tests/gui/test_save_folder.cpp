@@ -1,6 +1,6 @@
 // The window's start-up lookup of the game's save folder, through a Wine
 // prefix's registry in a temporary home.
-#include "formchart.h"
+#include "formchart/formchart.h"
 
 #include <QDir>
 #include <QFile>

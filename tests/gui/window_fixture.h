@@ -1,7 +1,7 @@
 // A real main window, offscreen, for tests that drive it as a user would.
 #pragma once
 
-#include "formchart.h"
+#include "formchart/formchart.h"
 
 #include <QImage>
 #include <QTemporaryDir>
