@@ -21,8 +21,9 @@ public:
 
 } // namespace
 
-int main(int, char **)
+int main(int argc, char *argv[])
 {
+    vcl::TApplication application(argc, argv);
     FirstFrame firstFrame;
     try {
         vcl::Application->Initialize();

@@ -54,6 +54,9 @@ public:
     // The repaints that an action queued run before the next one, as they
     // do between a user's actions.
     static void settle() { vcl::Application->ProcessMessages(); }
+
+private:
+    vcl::TApplication m_application;  // under the Qt application main made
 };
 
 } // namespace

@@ -17,8 +17,6 @@ namespace vcl {
 
 namespace {
 
-TApplication theApplication;
-
 // Component classes a form description may name.
 void registerStandardClasses()
 {
@@ -39,7 +37,7 @@ void registerStandardClasses()
 
 } // namespace
 
-TApplication *Application = &theApplication;
+TApplication *Application = nullptr;
 
 // ---------------------------------------------------------------------------
 // The form's window: a menu bar over the client area.
@@ -406,27 +404,39 @@ void TForm::doCreate()
 // ---------------------------------------------------------------------------
 // TApplication
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication(int &argc, char **argv) : TApplication()
+{
+    m_argc = &argc;
+    m_argv = argv;
+}
+
+TApplication::TApplication() : TComponent(nullptr)
+{
+    Q_ASSERT(!Application);
+    Application = this;
+}
 
 TApplication::~TApplication()
 {
-    // Forms still open at exit go while Qt is still there to take their
-    // windows down; without it there is nothing left to release.
-    if (!QCoreApplication::instance())
-        return;
+    // The forms go first, children before their windows, while the Qt
+    // application they were made under is still whole.
     while (!Components().empty())
         delete Components().back();
+    m_qt.reset();
+    Application = nullptr;
 }
 
 void TApplication::Initialize()
 {
     if (!QCoreApplication::instance()) {
-        // The program's own: it lives until the process ends, after the
-        // forms it shows. Command lines are not ours to read.
-        static int argc = 1;
+        static int noArgc = 1;
         static char name[] = "vantorel";
-        static char *argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+        static char *noArgv[] = {name, nullptr};
+        if (!m_argc) {
+            m_argc = &noArgc;
+            m_argv = noArgv;
+        }
+        m_qt = std::make_unique<QApplication>(*m_argc, m_argv);
     }
     // One look everywhere, so the window is drawn the same on every desktop
     // and by the command-line tool.

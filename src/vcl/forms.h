@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class QApplication;
 class QMenuBar;
 class QWidget;
 
@@ -115,10 +116,23 @@ private:
     String m_menuName;
 };
 
+// The application object. A program makes one in its entry, around all it
+// does with forms, and Application points at it for as long as it lives.
+// When it goes out of scope it destroys the forms still open while Qt is
+// whole, then the Qt application it made: no widget is left for an exit
+// handler or a static destructor, which run when Qt's own globals are
+// already going away.
 class TApplication : public TComponent {
 public:
+    // argc and argv are handed to Qt when Initialize makes the Qt
+    // application; Qt takes its own options (-platform, -style) out of them.
+    // Both must outlive this object, as main's arguments do.
+    TApplication(int &argc, char **argv);
+    // For a program that has made its Qt application already.
     TApplication();
     ~TApplication() override;
+    TApplication(const TApplication &) = delete;
+    TApplication &operator=(const TApplication &) = delete;
 
     // Makes sure the Qt application exists and sets the look the layout
     // was designed for.
@@ -147,10 +161,14 @@ public:
 
 private:
     friend class TForm;
+    int *m_argc = nullptr;               // main's, for the Qt application
+    char **m_argv = nullptr;
+    std::unique_ptr<QApplication> m_qt;  // the Qt application Initialize made, if any
     TForm *m_mainForm = nullptr;
     bool m_running = false;
 };
 
+// The one application object while it exists, null before and after.
 extern TApplication *Application;
 
 template <class T>
