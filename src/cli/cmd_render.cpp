@@ -65,8 +65,8 @@ int runRender(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Draws what the Vantorel window shows after typing N into the MaxScore box and opening "
-        "each SAVE in turn, and writes the window's client area as a PNG. Pixel (x, y) of the "
+        "Draws what the Vantorel window shows after typing N into the MaxScore box, pressing "
+        "Clear if asked, and opening each SAVE in turn, and writes the window's client area as a PNG. Pixel (x, y) of the "
         "picture is pixel (x, y) of the client area. As in the window, a compressed save's "
         "curve is drawn over the picture already shown, so later saves overlay earlier ones."));
     const QCommandLineOption maxOption(QStringLiteral("max"),
@@ -78,7 +78,9 @@ int runRender(const QStringList &arguments)
     const QCommandLineOption outputOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
                                           QStringLiteral("the PNG file to write (default chart.png)"),
                                           QStringLiteral("FILE"), QStringLiteral("chart.png"));
-    parser.addOptions({maxOption, sizeOption, outputOption});
+    const QCommandLineOption clearOption(QStringLiteral("clear"),
+                                         QStringLiteral("press Clear after typing N, before opening the saves"));
+    parser.addOptions({maxOption, clearOption, sizeOption, outputOption});
     parser.addPositionalArgument(QStringLiteral("SAVE"), QStringLiteral("saved games to open, in order"),
                                  QStringLiteral("[SAVE...]"));
     if (auto exitCode = parseArguments(parser, arguments, 0, -1))
@@ -107,6 +109,10 @@ int runRender(const QStringList &arguments)
     }
     if (parser.isSet(maxOption)) {
         FormMain->MemoMaxScore->SetText(parser.value(maxOption));
+        window.settle();
+    }
+    if (parser.isSet(clearOption)) {
+        FormMain->ButtonClear->Click();
         window.settle();
     }
     for (const QString &save : saves) {
