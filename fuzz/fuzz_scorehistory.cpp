@@ -15,7 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     chart::ScoreTable slots;
     slots.fill(Untouched);
 
-    const bool found = readScoreHistory(data, size, slots);
+    const auto section = history::readScoreSection(data, size);
+    const bool found = section.has_value();
+    if (found)
+        history::fillScoreTable(*section, slots);
 
     static constexpr uint8_t Tag[] = {'H', 'I', 'S', 'T'};
     const bool tagInRange = size > 4 && std::search(data, data + size - 1, Tag, Tag + 4) != data + size - 1;

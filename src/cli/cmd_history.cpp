@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace cli {
@@ -57,9 +58,12 @@ int runHistory(const QStringList &arguments)
     // The window starts from an empty table and, like it, only an image that
     // begins with "C" is searched.
     chart::ScoreTable table{};
-    const bool found = image.looksLikeSave()
-        && readScoreHistory(image.bytes.data(), image.bytes.size(), table);
-    if (!found) {
+    const std::optional<history::ScoreSection> section = image.looksLikeSave()
+        ? history::readScoreSection(image.bytes.data(), image.bytes.size())
+        : std::nullopt;
+    if (section)
+        history::fillScoreTable(*section, table);
+    if (!section) {
         // A reason of the file's own comes first: "no score history" would
         // hide that the file could not be read or decoded.
         reportFailure(save, image.error.empty() ? QStringLiteral("no score history found")

@@ -87,6 +87,16 @@ private:
     int32_t m_turn = 0;
 };
 
+// What the window does with an image: the section, then civilization 1's
+// table. False, with the table untouched, when there is no tag.
+bool loadTable(const uint8_t *image, size_t length, chart::ScoreTable &slots)
+{
+    const std::optional<history::ScoreSection> section = history::readScoreSection(image, length);
+    if (section)
+        history::fillScoreTable(*section, slots);
+    return section.has_value();
+}
+
 struct Case {
     std::string name;
     std::vector<uint8_t> image;
@@ -214,7 +224,7 @@ TEST_P(ReadScoreHistory, FillsTheTable)
 
     chart::ScoreTable slots;
     slots.fill(Untouched);
-    EXPECT_EQ(readScoreHistory(image.get(), c.image.size(), slots), c.found);
+    EXPECT_EQ(loadTable(image.get(), c.image.size(), slots), c.found);
 
     EXPECT_EQ(slots[0], Untouched);
     for (int i = 1; i <= chart::Entries; ++i) {
@@ -238,9 +248,9 @@ TEST(ReadScoreHistoryAgain, ReplacesAnEarlierTable)
     const std::vector<uint8_t> shortGame = Image().hist(11).turns(6, 0, 11).done();
 
     chart::ScoreTable slots{};
-    ASSERT_TRUE(readScoreHistory(longGame.data(), longGame.size(), slots));
+    ASSERT_TRUE(loadTable(longGame.data(), longGame.size(), slots));
     ASSERT_EQ(slots[299], 1298);
-    ASSERT_TRUE(readScoreHistory(shortGame.data(), shortGame.size(), slots));
+    ASSERT_TRUE(loadTable(shortGame.data(), shortGame.size(), slots));
     EXPECT_EQ(slots[10], 1009);
     EXPECT_EQ(slots[11], 0);
     EXPECT_EQ(slots[299], 0);
