@@ -23,6 +23,8 @@ struct CivRecord {
     int32_t score;
     int32_t culture;
     std::optional<int32_t> victoryPoints;  // only in a section of 5 arrays per civilization
+
+    bool operator==(const CivRecord &) const = default;
 };
 
 // One turn of the history.
@@ -30,6 +32,8 @@ struct Entry {
     int32_t turn;                // j for entry j: a reader checks its place by it
     int32_t year;                // the game year, negative BC
     std::vector<CivRecord> civs; // in the order the entry lists them
+
+    bool operator==(const Entry &) const = default;
 };
 
 struct ScoreSection {
