@@ -81,9 +81,11 @@ int runHistory(const QStringList &arguments)
         "Prints the score table that opening SAVE in Vantorel gives, as CSV: one line per entry "
         "1 to 540 with the entry's score and the running mean of the entries up to it. The "
         "scores are civilization 1's, the player of a single-player game, turn by turn, unless "
-        "--civ names another. With --all, prints every civilization's history instead: one "
-        "line per civilization per turn, turn,year,civ,power,score,culture,victory_points, the "
-        "last column empty when the game keeps no victory points."));
+        "--civ names another; the table ends at the first turn that does not list the "
+        "civilization. With --all, prints every civilization's history instead, every turn of "
+        "the section: one line per civilization per turn, "
+        "turn,year,civ,power,score,culture,victory_points, the last column empty when the game "
+        "keeps no victory points."));
     const QCommandLineOption civOption(
         QStringLiteral("civ"),
         QStringLiteral("the table of civilization N instead of civilization 1; an error when "
