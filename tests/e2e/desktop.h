@@ -55,6 +55,9 @@ public:
     void killServer();
 
 private:
+    QString startServers();  // empty when both run, else why not
+    void stopServers();
+
     QTemporaryDir m_home;
     QProcess m_xvfb;
     QProcess m_windowManager;
@@ -91,6 +94,9 @@ public:
     bool paste(const QString &text);
     // A left click at client-area pixel (x, y).
     bool click(int x, int y);
+
+    // Moves the pointer off the window.
+    bool parkPointer();
 
     // The window's controls, where the layout puts them.
     bool clickBox();
