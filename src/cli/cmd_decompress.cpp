@@ -109,11 +109,12 @@ int runDecompress(const QStringList &arguments)
         return ExitBadInput;
     }
     const qint64 size = qint64(image.bytes.size());
-    if (part.write(reinterpret_cast<const char *>(image.bytes.data()), size) != size || !part.flush()) {
+    const bool written = part.write(reinterpret_cast<const char *>(image.bytes.data()), size) == size;
+    part.close();
+    if (!written || part.error() != QFileDevice::NoError) {
         reportFailure(outPath, QStringLiteral("cannot be written: ") + part.errorString());
         return ExitBadInput;
     }
-    part.close();
     if (const QString error = partFile.commit(); !error.isEmpty()) {
         reportFailure(outPath, QStringLiteral("cannot be written: ") + error);
         return ExitBadInput;
