@@ -46,10 +46,10 @@ std::string errnoText(int error)
 
 // Appends the rest of file to bytes, up to its end. The buffer is sized from
 // sizeHint, the length the file had when it was looked at, and grows if the
-// file has grown since. False with a reason when reading fails or the bytes
-// would pass SaveImageCap.
-bool readToEnd(std::FILE *file, uintmax_t sizeHint, std::vector<uint8_t> &bytes,
-               std::string &error)
+// file has grown since. Returns SaveFault::None, else TooLarge when the bytes
+// would pass SaveImageCap or Unreadable when reading fails, with a reason.
+SaveFault readToEnd(std::FILE *file, uintmax_t sizeHint, std::vector<uint8_t> &bytes,
+                    std::string &error)
 {
     size_t have = bytes.size();
     // One more byte than expected, so that a file read whole ends in a short read.
@@ -60,15 +60,15 @@ bool readToEnd(std::FILE *file, uintmax_t sizeHint, std::vector<uint8_t> &bytes,
         have += got;
         if (have > ImageCap) {
             error = "too large";
-            return false;
+            return SaveFault::TooLarge;
         }
         if (got < room) {
             if (std::ferror(file)) {
                 error = errnoText(errno);
-                return false;
+                return SaveFault::Unreadable;
             }
             bytes.resize(have);
-            return true;
+            return SaveFault::None;
         }
         bytes.resize(std::min(bytes.size() * 2, ImageCap + 1));
     }
@@ -117,7 +117,7 @@ public:
         }
         std::error_code ec;
         const uintmax_t size = fs::file_size(m_path, ec);
-        const bool read = readToEnd(file, ec ? 0 : size, bytes, error);
+        const bool read = readToEnd(file, ec ? 0 : size, bytes, error) == SaveFault::None;
         std::fclose(file);
         return read;
     }
@@ -180,6 +180,7 @@ bool PrivateTempFile::create(std::string &error)
 void decode(const std::string &path, SaveImage &image)
 {
     image.form = SaveForm::Compressed;
+    image.fault = SaveFault::Decoder;
     PrivateTempFile temp;
     if (!temp.create(image.error))
         return;
@@ -189,6 +190,8 @@ void decode(const std::string &path, SaveImage &image)
     std::string readError;
     const bool read = temp.readAll(image.bytes, readError);
     image.complete = status == ExplodeStatus::Ok && read;
+    if (image.complete)
+        image.fault = SaveFault::None;
     if (status != ExplodeStatus::Ok)
         image.error = explodeStatusText(status);
     else if (!read)
@@ -198,6 +201,7 @@ void decode(const std::string &path, SaveImage &image)
 SaveImage openImage(const std::string &path)
 {
     SaveImage image;
+    image.fault = SaveFault::Unreadable;
     // Only a regular file is opened: a directory cannot be read, and opening
     // a pipe or a device could block or never end.
     std::error_code ec;
@@ -207,6 +211,7 @@ SaveImage openImage(const std::string &path)
         return image;
     }
     if (fs::is_directory(status)) {
+        image.fault = SaveFault::Folder;
         image.error = "is a directory";
         return image;
     }
@@ -220,6 +225,7 @@ SaveImage openImage(const std::string &path)
         return image;
     }
     if (size > ImageCap) {
+        image.fault = SaveFault::TooLarge;
         image.error = "too large";
         return image;
     }
@@ -236,17 +242,18 @@ SaveImage openImage(const std::string &path)
         std::fclose(file);
         if (failed)
             image.error = errnoText(error);
-        else if (first == EOF)
+        else if (first == EOF) {
+            image.fault = SaveFault::Empty;
             image.error = "empty file";
-        else
+        } else
             decode(path, image);
         return image;
     }
 
     image.bytes.push_back(uint8_t(first));
-    const bool read = readToEnd(file, size, image.bytes, image.error);
+    image.fault = readToEnd(file, size, image.bytes, image.error);
     std::fclose(file);
-    if (!read) {
+    if (image.fault != SaveFault::None) {
         image.bytes.clear();
         return image;
     }
@@ -263,7 +270,27 @@ SaveImage openSaveImage(const std::string &path)
         return openImage(path);
     } catch (const std::bad_alloc &) {
         SaveImage image;
+        image.fault = SaveFault::Unreadable;
         image.error = "not enough memory";
         return image;
     }
+}
+
+std::string saveFailureText(const SaveImage &image)
+{
+    switch (image.fault) {
+    case SaveFault::None:
+        break;
+    case SaveFault::Folder:
+        return "cannot be read: it is a folder";
+    case SaveFault::Empty:
+        return "not a saved game: the file is empty";
+    case SaveFault::TooLarge:
+        return "not a saved game: larger than 256 MiB";
+    case SaveFault::Unreadable:
+        return "cannot be read: " + image.error;
+    case SaveFault::Decoder:
+        return image.error;
+    }
+    return {};
 }

@@ -15,8 +15,20 @@ enum class SaveForm {
     Compressed,  // the image came out of the implode decoder
 };
 
+// What stopped a load, for a caller that words the failure itself.
+enum class SaveFault {
+    None,
+    Folder,      // the path names a folder
+    Empty,       // the file holds no bytes
+    TooLarge,    // the file, or the image in it, passes SaveImageCap
+    Unreadable,  // the file could not be looked at, opened or read, or is no
+                 // regular file: error has the reason
+    Decoder,     // a compressed save was not decoded to its end: error says why
+};
+
 struct SaveImage {
     SaveForm form = SaveForm::Unreadable;
+    SaveFault fault = SaveFault::None;
     std::vector<uint8_t> bytes;  // the image; may be partial if !complete
     bool complete = false;       // the decoder reached its end code (always true for Plain)
     std::string error;           // why, when form is Unreadable or !complete
@@ -31,3 +43,9 @@ struct SaveImage {
 // always removed, with its folder, before this returns; no other file is
 // written. Never throws for bad input.
 SaveImage openSaveImage(const std::string &path);
+
+// Why image is not a whole image, as a text that completes "SAVE: ...", for
+// a command that names the file before the reason: "cannot be read: No such
+// file or directory", "not a saved game: the file is empty", or the
+// decoder's own text. Empty when the image is whole.
+std::string saveFailureText(const SaveImage &image);

@@ -1,3 +1,10 @@
+// The main window's handlers: finding the game's save folder at start-up,
+// Open and Exit, loading a save's score history, drawing the grid and the
+// running-mean curve, the "MaxScore:" box with its reference curve, and
+// Clear. The arithmetic lives in core/chart.h; what is here is the order in
+// which the window does things, which decides what the user sees: when the
+// colour changes, when a curve lands over the last picture and when the
+// window is repainted whole.
 #include "formchart/formchart.h"
 
 #include "core/savefile.h"

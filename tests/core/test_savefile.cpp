@@ -245,22 +245,44 @@ TEST(OpenSaveImage, RefusesWhatItCannotRead)
     const struct {
         fs::path path;
         std::string error;
+        SaveFault fault;
+        std::string text;  // as decompress words it after "SAVE: "
     } cases[] = {
-        {scratch.path() / "missing.SAV", "No such file or directory"},
-        {scratch.path(), "is a directory"},
-        {empty, "empty file"},
-        {huge, "too large"},
-        {pipe, "not a regular file"},  // and does not wait for a writer
+        {scratch.path() / "missing.SAV", "No such file or directory", SaveFault::Unreadable,
+         "cannot be read: No such file or directory"},
+        {scratch.path(), "is a directory", SaveFault::Folder, "cannot be read: it is a folder"},
+        {empty, "empty file", SaveFault::Empty, "not a saved game: the file is empty"},
+        {huge, "too large", SaveFault::TooLarge, "not a saved game: larger than 256 MiB"},
+        // and does not wait for a writer
+        {pipe, "not a regular file", SaveFault::Unreadable, "cannot be read: not a regular file"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         const SaveImage image = openSaveImage(c.path.string());
         EXPECT_EQ(image.form, SaveForm::Unreadable);
         EXPECT_EQ(image.error, c.error);
+        EXPECT_EQ(image.fault, c.fault);
+        EXPECT_EQ(saveFailureText(image), c.text);
         EXPECT_TRUE(image.bytes.empty());
         EXPECT_FALSE(image.looksLikeSave());
         EXPECT_EQ(loadAsTheWindowDoes(image), earlierTable());
     }
+}
+
+// The cap is the largest image accepted, not the first one refused. The file
+// is sparse, so it costs memory for the image but no disk.
+TEST(OpenSaveImage, AcceptsAnImageOfExactlyTheCap)
+{
+    ScratchFolder scratch;
+    const fs::path largest = scratch.path() / "largest.SAV";
+    writeFile(largest, {'C', 'I', 'V', '3'});
+    fs::resize_file(largest, uintmax_t(SaveImageCap));
+    const SaveImage image = openSaveImage(largest.string());
+    EXPECT_EQ(image.form, SaveForm::Plain) << image.error;
+    EXPECT_TRUE(image.complete);
+    EXPECT_EQ(image.fault, SaveFault::None);
+    EXPECT_EQ(image.bytes.size(), size_t(SaveImageCap));
+    EXPECT_TRUE(image.looksLikeSave());
 }
 
 TEST(OpenSaveImage, RefusesAFileWithoutReadPermission)
@@ -274,6 +296,7 @@ TEST(OpenSaveImage, RefusesAFileWithoutReadPermission)
     const SaveImage image = openSaveImage(locked.string());
     EXPECT_EQ(image.form, SaveForm::Unreadable);
     EXPECT_EQ(image.error, "Permission denied");
+    EXPECT_EQ(saveFailureText(image), "cannot be read: Permission denied");
 }
 
 TEST(OpenSaveImage, PlainSaveIsTheFileItself)
@@ -288,6 +311,7 @@ TEST(OpenSaveImage, PlainSaveIsTheFileItself)
         const SaveImage image = openSaveImage(path.string());
         EXPECT_EQ(image.form, SaveForm::Plain);
         EXPECT_TRUE(image.complete);
+        EXPECT_EQ(image.fault, SaveFault::None);
         EXPECT_EQ(image.bytes, c.bytes);
     }
 }
@@ -313,6 +337,8 @@ TEST_F(CompressedLoad, WholeSaveGivesTheWholeImage)
     const SaveImage image = load(fs::path(savePath("COTM163_C3C122_01.SAV")));
     EXPECT_EQ(image.form, SaveForm::Compressed);
     EXPECT_TRUE(image.complete);
+    EXPECT_EQ(image.fault, SaveFault::None);
+    EXPECT_EQ(saveFailureText(image), "");
     EXPECT_EQ(image.bytes.size(), 2951003u);
 }
 
@@ -327,7 +353,9 @@ TEST_F(CompressedLoad, TruncatedSaveGivesThePartDecoded)
     const SaveImage part = load(Bytes(file.begin(), file.begin() + 100000));
     EXPECT_EQ(part.form, SaveForm::Compressed);
     EXPECT_FALSE(part.complete);
-    EXPECT_NE(part.error, "");
+    EXPECT_EQ(part.fault, SaveFault::Decoder);
+    EXPECT_EQ(part.error, "truncated stream: the file ends before the end code");
+    EXPECT_EQ(saveFailureText(part), part.error);
     ASSERT_GT(part.bytes.size(), 0u);
     ASSERT_LT(part.bytes.size(), whole.bytes.size());
     EXPECT_TRUE(std::equal(part.bytes.begin(), part.bytes.end(), whole.bytes.begin()));
