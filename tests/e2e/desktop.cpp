@@ -220,6 +220,13 @@ Vantorel::Vantorel(Desktop &desktop, const QStringList &arguments, const QString
     }
     QProcessEnvironment environment = desktop.environment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // libxkbcommon-x11, which Qt's xcb platform loads, reads a key name with
+    // strndup from a buffer that holds no NUL; ASan's strict string checks
+    // take that for an overflow. Everything else stays as the suite set it.
+    QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    asan.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0"));
+    if (!asan.isEmpty())
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), asan);
     m_process.setProcessEnvironment(environment);
     // To files, so a chatty program never blocks on a full pipe that no
     // event loop of ours drains.
@@ -239,12 +246,12 @@ Vantorel::Vantorel(Desktop &desktop, const QStringList &arguments, const QString
                                         QStringLiteral("--pid"), QString::number(pid()),
                                         QStringLiteral("--name"), title.isEmpty() ? MainTitle : title});
         if (!ids)
-            return m_process.state() == QProcess::NotRunning;
+            return !running();
         window = QString::fromLatin1(ids->split('\n').constFirst());
         return true;
     });
     if (!shown || window.isEmpty()) {
-        fail(QStringLiteral("the main window did not come up"));
+        fail(QStringLiteral("the window did not come up: %1").arg(QString::fromLocal8Bit(standardError())));
         return;
     }
     m_window = window;
@@ -267,6 +274,12 @@ Vantorel::~Vantorel()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+bool Vantorel::running()
+{
+    // Without an event loop QProcess learns of the end only when asked.
+    return !m_process.waitForFinished(0) && m_process.state() == QProcess::Running;
 }
 
 bool Vantorel::fail(const QString &why)

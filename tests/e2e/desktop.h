@@ -79,6 +79,8 @@ public:
     ~Vantorel();
 
     bool started() const { return !m_window.isEmpty(); }
+    // Whether the process is still there.
+    bool running();
     QString failure() const { return m_failure; }
     qint64 pid() const { return m_process.processId(); }
     QProcess &process() { return m_process; }
