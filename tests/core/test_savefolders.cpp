@@ -50,6 +50,11 @@ struct FinderCase {
     std::vector<std::pair<K, std::string>> expected;   // below the home folder
 };
 
+void PrintTo(const FinderCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 std::string section(const std::string &key, const std::string &values)
 {
     return fake::keySection(key, values);
@@ -74,8 +79,8 @@ const FinderCase FinderCases[] = {
      {{K::ConquestsSaves, ".wine/drive_c/Civ3/Conquests/Saves"}}},
     {"PtwKeyWithTrailingBackslash", Arch::Win32,
      section(Ptw, value("Install_Path", R"(C:\Civ3\civ3PTW\)")),
-     {".wine/drive_c/Civ3/civ3PTW/Saves"},
-     {{K::PtwSaves, ".wine/drive_c/Civ3/civ3PTW/Saves"}}},
+     {".wine/drive_c/Civ3/civ3PTW/Saves", ".wine/drive_c/Civ3/Conquests/Saves"},
+     {{K::ConquestsSaves, ".wine/drive_c/Civ3/Conquests/Saves"}, {K::PtwSaves, ".wine/drive_c/Civ3/civ3PTW/Saves"}}},
     {"PtwKeyIn32BitViewOf64BitPrefix", Arch::Win64,
      section(Ptw32, value("Install_Path", R"(C:\Civ3\civ3PTW)")),
      {".wine/drive_c/Civ3/civ3PTW/Saves"},
