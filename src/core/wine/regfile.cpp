@@ -371,8 +371,25 @@ RegistryFile::RegistryFile(const std::filesystem::path &path)
     m_text.resize(size_t(size));
     file.read(m_text.data(), std::streamsize(size));
     m_text.resize(size_t(file.gcount())); // the file may have shrunk meanwhile
+    if (file.bad()) {
+        m_text.clear();
+        return;
+    }
+    parseHeader();
+}
+
+RegistryFile RegistryFile::fromText(std::string text)
+{
+    RegistryFile file;
+    file.m_text = std::move(text);
+    file.parseHeader();
+    return file;
+}
+
+void RegistryFile::parseHeader()
+{
     size_t pos = 0;
-    if (file.bad() || !nextLine(m_text, pos).starts_with("WINE REGISTRY Version 2")) {
+    if (!nextLine(m_text, pos).starts_with("WINE REGISTRY Version 2")) {
         m_text.clear();
         return;
     }

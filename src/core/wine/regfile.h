@@ -26,6 +26,9 @@ class RegistryFile {
 public:
     explicit RegistryFile(const std::filesystem::path &path);
 
+    // The same for a file's text already in memory.
+    static RegistryFile fromText(std::string text);
+
     // False when the file cannot be read or is not a Wine registry file;
     // such a file holds no keys.
     bool readable() const { return m_readable; }
@@ -55,6 +58,9 @@ public:
     Value readValue(size_t section, std::string_view name) const;
 
 private:
+    RegistryFile() = default;
+    void parseHeader();
+
     std::string m_text;                                          // the file, as read
     bool m_readable = false;                                     // a Wine registry file was read
     bool m_win64 = false;                                        // "#arch=win64" before the first key
