@@ -81,7 +81,8 @@ void TFormMain::LocateSaveFolder(TObject *Sender)
     try {
         if (Registry->OpenKey(GameKey, false)) {
             OpenDialog->InitialDir = Registry->ReadString(QStringLiteral("Install_Path")) + QStringLiteral("\\Saves");
-            // A path of a Wine prefix's Windows is somewhere else here.
+            // Read from a Wine prefix, the text names a folder of that
+            // prefix's Windows; the dialog is told where it is here.
             OpenDialog->InitialDirHost = Registry->HostFolder(OpenDialog->InitialDir);
         } else {
             ShowMessage(QStringLiteral("Can not open program serial key."));
