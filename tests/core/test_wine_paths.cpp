@@ -88,6 +88,8 @@ TEST_F(FolderInPrefix, FolderBelowAHostFolderMatchesAnyCase)
     fake::makeFolder(root / "CONQUESTS/Saves/Auto");
     EXPECT_EQ(wine::folderBelow(root, "Conquests\\Saves/auto"), fake::canonical(root / "CONQUESTS/Saves/Auto"));
     EXPECT_EQ(wine::folderBelow(root, ""), fake::canonical(root));
+    fake::makeFolder(root / "Scénarios");
+    EXPECT_EQ(wine::folderBelow(root, "SCÉNARIOS"), fake::canonical(root / "Scénarios"));
     EXPECT_EQ(wine::folderBelow(root, "civ3PTW\\Saves"), fs::path());
     EXPECT_EQ(wine::folderBelow(elsewhere() / "missing", "Saves"), fs::path());
 }

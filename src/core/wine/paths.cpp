@@ -54,6 +54,17 @@ bool isFolder(const std::filesystem::path &path)
 
 } // namespace
 
+std::filesystem::path pathFromUtf8(std::string_view text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string utf8Name(const std::filesystem::path &path)
+{
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
 bool isWindowsPath(std::string_view path)
 {
     if (path.starts_with('\\'))
@@ -68,11 +79,11 @@ std::filesystem::path folderBelow(const std::filesystem::path &base, std::string
 {
     if (!isFolder(base))
         return {};
-    std::vector<std::string> found; // the components as they are named on disk
+    std::vector<std::string> found; // the components as they are named on disk, in UTF-8
     auto current = [&] {
         std::filesystem::path path = base;
         for (const std::string &part : found)
-            path /= part;
+            path /= pathFromUtf8(part);
         return path;
     };
     for (std::string_view part : components(relative)) {
@@ -84,7 +95,7 @@ std::filesystem::path folderBelow(const std::filesystem::path &base, std::string
             continue;
         }
         const std::filesystem::path dir = current();
-        if (isFolder(dir / std::string(part))) {
+        if (isFolder(dir / pathFromUtf8(part))) {
             found.emplace_back(part);
             continue;
         }
@@ -93,7 +104,7 @@ std::filesystem::path folderBelow(const std::filesystem::path &base, std::string
         std::vector<std::string> matches;
         std::error_code error;
         for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-            const std::string name = it->path().filename().string();
+            const std::string name = utf8Name(it->path().filename());
             if (sameName(name, part) && isFolder(it->path()))
                 matches.push_back(name);
         }

@@ -182,7 +182,7 @@ std::vector<std::filesystem::path> steamLibraries(const std::filesystem::path &h
         addFolder(libraries, roots.back());
         if (const auto vdf = readSmallFile(roots.back() / "steamapps" / "libraryfolders.vdf")) {
             for (const std::string &library : steamLibraryFolders(*vdf))
-                addFolder(libraries, library);
+                addFolder(libraries, pathFromUtf8(library));
         }
     }
     return libraries;
