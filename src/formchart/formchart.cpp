@@ -8,6 +8,7 @@
 #include "formchart/formchart.h"
 
 #include "core/savefile.h"
+#include "core/savefolders.h"
 #include "core/scorehistory.h"
 
 #include "vcl/registry.h"
@@ -72,24 +73,46 @@ void TFormMain::FormCreate(TObject *Sender)
     LocateSaveFolder(Sender);
 }
 
-void TFormMain::LocateSaveFolder(TObject *)
+void TFormMain::LocateSaveFolder(TObject *Sender)
 {
     // The game records where it is installed; its saves live below that.
-    // A game that was never installed leaves the dialog where it would be.
+    // Without the record the dialog opens in the first save folder found
+    // elsewhere, or where it would.
     const String GameKey = QStringLiteral("SOFTWARE\\Infogrames\\Civ3PTW");
     const auto Registry = std::make_unique<TRegistry>();
     Registry->RootKey = HKEY_LOCAL_MACHINE;
-    if (!Registry->KeyExists(GameKey))
+    if (!Registry->KeyExists(GameKey)) {
+        OfferSaveFolders(Sender, true);
         return;
+    }
     try {
-        if (Registry->OpenKey(GameKey, false))
+        if (Registry->OpenKey(GameKey, false)) {
             OpenDialog->InitialDir = Registry->ReadString(QStringLiteral("Install_Path")) + QStringLiteral("\\Saves");
-        else
+            // Read from a Wine prefix, the text names a folder of that
+            // prefix's Windows; the dialog is told where it is here.
+            OpenDialog->InitialDirHost = Registry->HostFolder(OpenDialog->InitialDir);
+        } else {
             ShowMessage(QStringLiteral("Can not open program serial key."));
+        }
         Registry->CloseKey();
     } catch (const ERegistryException &E) {
         ShowMessage(E.Message);
     }
+    OfferSaveFolders(Sender, false);
+}
+
+void TFormMain::OfferSaveFolders(TObject *, bool OpenInFirst)
+{
+    // Conquests, Complete editions, Steam and GOG keep their saves where the
+    // key above does not lead: each folder found is a shortcut in the
+    // dialog, named for what it holds.
+    const std::vector<SaveFolder> Folders = findSaveFolders();
+    for (const SaveFolder &Folder : Folders) {
+        const std::string_view Name = saveFolderName(Folder.kind);
+        OpenDialog->Shortcuts.push_back({QString::fromUtf8(Name.data(), qsizetype(Name.size())), PathToString(Folder.path)});
+    }
+    if (OpenInFirst && !Folders.empty())
+        OpenDialog->InitialDir = OpenDialog->Shortcuts.front().Folder;
 }
 
 // ---------------------------------------------------------------------------
