@@ -70,6 +70,7 @@
 // window or fill the output buffer is moved eight bytes at a time (copyRun).
 
 #include "core/explode.h"
+#include "core/filenames.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -565,10 +566,10 @@ bool decodeTokens()
 // - A dictionary-bits byte of 7 to 255 is refused before any shift by it.
 ExplodeStatus decodeFile(const char *inputPath, const char *outputPath)
 {
-    InputFile = std::fopen(inputPath, "rb");
+    InputFile = filenames::openFile(inputPath, "rb");
     if (!InputFile)
         return ExplodeStatus::CannotOpenInput;
-    OutputFile = std::fopen(outputPath, "wb");
+    OutputFile = filenames::openFile(outputPath, "wb");
     if (!OutputFile) {
         std::fclose(InputFile);
         InputFile = nullptr;
