@@ -5,8 +5,8 @@
 #include "core/chart.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
+#include "vcl/sysutils.h"
 
-#include <QFile>
 
 #include <charconv>
 #include <cstdio>
@@ -52,7 +52,7 @@ int runHistory(const QStringList &arguments)
         return *exitCode;
 
     const QString save = parser.positionalArguments().constFirst();
-    const SaveImage image = openSaveImage(QFile::encodeName(save).toStdString());
+    const SaveImage image = openSaveImage(vcl::coreFileName(save));
 
     // The window starts from an empty table and, like it, only an image that
     // begins with "C" is searched.
