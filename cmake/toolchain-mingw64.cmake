@@ -3,8 +3,9 @@
 # wide file names) run here with no Windows machine. See scripts/cross-test.sh.
 #
 # ctest and GoogleTest's test discovery start every test program through
-# CMAKE_CROSSCOMPILING_EMULATOR: wine64, quiet, in a prefix of the build
-# folder's own, which scripts/cross-test.sh creates and keeps running.
+# CMAKE_CROSSCOMPILING_EMULATOR: wine64, quiet, in the prefix
+# VANTOREL_WINEPREFIX (by default one of the build folder's own), which
+# scripts/cross-test.sh creates afresh and keeps running for the whole run.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(VANTOREL_CROSS_TRIPLE x86_64-w64-mingw32)
@@ -23,4 +24,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(VANTOREL_WINE wine64 PATHS /usr/lib/wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix ${VANTOREL_WINE})
+if(NOT VANTOREL_WINEPREFIX)
+    set(VANTOREL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all WINEPREFIX=${VANTOREL_WINEPREFIX} ${VANTOREL_WINE})
