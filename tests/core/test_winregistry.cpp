@@ -65,19 +65,17 @@ bool reg(const std::vector<std::wstring> &arguments)
     return exitCode == 0;
 }
 
-std::wstring viewSwitch(View view)
-{
-    return view == View::Bits32 ? L"/reg:32" : L"/reg:64";
-}
-
-// Adds a value (or, with no type, only the key) in view.
+// Adds a value (or, with no type, only the key) in view: with /reg:32 for the
+// 32-bit view, plainly for the other, as a 64-bit reg.exe writes by default.
 bool addValue(View view, const std::wstring &key, const std::wstring &name = {},
               const std::wstring &type = {}, const std::wstring &data = {})
 {
     std::vector<std::wstring> arguments = {L"add", L"HKLM\\" + TestKey + L"\\" + key};
     if (!type.empty())
         arguments.insert(arguments.end(), {L"/v", name, L"/t", type, L"/d", data});
-    arguments.insert(arguments.end(), {L"/f", viewSwitch(view)});
+    arguments.push_back(L"/f");
+    if (view == View::Bits32)
+        arguments.push_back(L"/reg:32");
     return reg(arguments);
 }
 
