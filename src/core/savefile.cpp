@@ -140,10 +140,10 @@ bool PrivateTempFile::create(std::string &error)
         error = "no temporary folder";
         return false;
     }
-    // CREATE_NEW fails when the name is taken, so a leftover or planted name
-    // is skipped rather than opened, whatever lies there. That, and not a
-    // secret name, keeps the file private: the names are a plain sequence,
-    // which a test can occupy. The temporary folder is the user's own.
+    // CREATE_NEW fails when the name is taken, so a leftover or planted file
+    // is skipped rather than opened, whatever it is. That, and not a name
+    // hard to guess, keeps the file the load's own, so the names are a plain
+    // sequence, vantorel-<process>-<n>.tmp; the folder is the user's own.
     for (int attempt = 0; attempt < 100; ++attempt) {
         wchar_t name[MAX_PATH + 64];
         std::swprintf(name, sizeof name / sizeof name[0], L"%lsvantorel-%lu-%d.tmp", folder,
