@@ -10,6 +10,8 @@
 
 #include "core/savefile.h"
 
+#include "vcl/sysutils.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -90,7 +92,7 @@ int runDecompress(const QStringList &arguments)
     const QString outPath = parser.positionalArguments().at(1);
 
     // A save that cannot be opened at all is named before OUT is looked at.
-    const SaveImage image = openSaveImage(QFile::encodeName(savePath).toStdString());
+    const SaveImage image = openSaveImage(vcl::coreFileName(savePath));
     if (image.form == SaveForm::Unreadable) {
         reportFailure(savePath, QString::fromStdString(saveFailureText(image)));
         return ExitBadInput;

@@ -7,8 +7,8 @@
 #include "core/chart.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
+#include "vcl/sysutils.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <charconv>
@@ -118,7 +118,7 @@ int runHistory(const QStringList &arguments)
     }
 
     const QString save = parser.positionalArguments().constFirst();
-    const SaveImage image = openSaveImage(QFile::encodeName(save).toStdString());
+    const SaveImage image = openSaveImage(vcl::coreFileName(save));
 
     // Like the window, only an image that begins with "C" is searched.
     const std::optional<history::ScoreSection> section = image.looksLikeSave()

@@ -4,6 +4,7 @@
 
 #include "formchart/formchart.h"
 #include "core/savefile.h"
+#include "vcl/sysutils.h"
 
 #include <QFile>
 #include <QImage>
@@ -95,7 +96,7 @@ int runRender(const QStringList &arguments)
     // no picture behind.
     const QStringList saves = parser.positionalArguments();
     for (const QString &save : saves) {
-        const SaveImage image = openSaveImage(QFile::encodeName(save).toStdString());
+        const SaveImage image = openSaveImage(vcl::coreFileName(save));
         if (image.form == SaveForm::Unreadable) {
             reportFailure(save, QString::fromStdString(image.error));
             return ExitBadInput;

@@ -5,6 +5,7 @@
 // autosave.
 #include "cli/commands.h"
 
+#include "core/filenames.h"
 #include "core/savefile.h"
 #include "core/savefolders.h"
 #include "core/scorehistory.h"
@@ -74,7 +75,7 @@ QString utcTime(std::filesystem::file_time_type time)
 // both when the save cannot be read or has none.
 QString turnAndYear(const std::filesystem::path &path)
 {
-    const SaveImage image = openSaveImage(path.string());
+    const SaveImage image = openSaveImage(filenames::fromPath(path));
     if (!image.looksLikeSave())
         return QStringLiteral("-\t-");
     const auto section = history::readScoreSection(image.bytes.data(), image.bytes.size());

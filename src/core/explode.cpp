@@ -80,6 +80,7 @@
 // decoder's vocabulary from the plumbing around it.
 
 #include "core/explode.h"
+#include "core/filenames.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -575,10 +576,10 @@ bool decodeTokens()
 // - A dictionary-bits byte of 7 to 255 is refused before any shift by it.
 ExplodeStatus decodeFile(const char *inputPath, const char *outputPath)
 {
-    InputFile = std::fopen(inputPath, "rb");
+    InputFile = filenames::openFile(inputPath, "rb");
     if (!InputFile)
         return ExplodeStatus::CannotOpenInput;
-    OutputFile = std::fopen(outputPath, "wb");
+    OutputFile = filenames::openFile(outputPath, "wb");
     if (!OutputFile) {
         std::fclose(InputFile);
         InputFile = nullptr;

@@ -25,7 +25,8 @@ enum class ExplodeStatus {
 // many bytes is still accepted.
 inline constexpr long long ExplodeOutputCap = 256LL * 1024 * 1024;
 
-// Decompresses InputPath into OutputPath, which is created or emptied.
+// Decompresses InputPath into OutputPath, which is created or emptied. Both
+// are core file names (filenames.h): UTF-8 on Windows.
 // Returns 1 when the end code was reached and every byte was written, else 0.
 int ExplodeFile(const char *InputPath, const char *OutputPath);
 

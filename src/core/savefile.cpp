@@ -13,12 +13,14 @@
 #include "core/savefile.h"
 
 #include "core/explode.h"
+#include "core/filenames.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -27,7 +29,6 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <random>
 #include <windows.h>
 #else
 #include <stdlib.h>  // mkdtemp
@@ -97,9 +98,9 @@ public:
     ~PrivateTempFile()
     {
         if (!m_path.empty())
-            std::remove(m_path.c_str());
+            filenames::removeFile(m_path);
         if (!m_folder.empty())
-            std::remove(m_folder.c_str());
+            filenames::removeFile(m_folder);
     }
 
     // False with a reason when no place for the file could be made.
@@ -110,13 +111,13 @@ public:
     // Everything the decoder wrote.
     bool readAll(std::vector<uint8_t> &bytes, std::string &error)
     {
-        std::FILE *file = std::fopen(m_path.c_str(), "rb");
+        std::FILE *file = filenames::openFile(m_path, "rb");
         if (!file) {
             error = errnoText(errno);
             return false;
         }
         std::error_code ec;
-        const uintmax_t size = fs::file_size(m_path, ec);
+        const uintmax_t size = fs::file_size(filenames::toPath(m_path), ec);
         const bool read = readToEnd(file, ec ? 0 : size, bytes, error) == SaveFault::None;
         std::fclose(file);
         return read;
@@ -124,37 +125,40 @@ public:
 
 private:
     std::string m_folder;  // the private folder that holds the file, if any
-    std::string m_path;    // the file; empty until it may be written
+    std::string m_path;    // the file, a core file name; empty until it may be written
 };
 
 #ifdef _WIN32
 
 bool PrivateTempFile::create(std::string &error)
 {
-    char folder[MAX_PATH + 1];
-    const DWORD length = GetTempPathA(sizeof folder, folder);
+    // Wide names throughout: the temporary folder lies in the user's profile,
+    // whose name may hold letters that the ANSI code page cannot spell.
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
     if (length == 0 || length > MAX_PATH) {
         error = "no temporary folder";
         return false;
     }
-    // CREATE_NEW fails when the name is taken, so a guessed or leftover name
-    // is skipped rather than opened.
-    std::random_device random;
+    // CREATE_NEW fails when the name is taken, so a leftover or planted file
+    // is skipped rather than opened, whatever it is. That, and not a name
+    // hard to guess, keeps the file the load's own, so the names are a plain
+    // sequence, vantorel-<process>-<n>.tmp; the folder is the user's own.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[MAX_PATH + 64];
-        std::snprintf(name, sizeof name, "%svantorel-%lu-%08x.tmp", folder,
-                      static_cast<unsigned long>(GetCurrentProcessId()), unsigned(random()));
-        const HANDLE handle = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        wchar_t name[MAX_PATH + 64];
+        std::swprintf(name, sizeof name / sizeof name[0], L"%lsvantorel-%lu-%d.tmp", folder,
+                      static_cast<unsigned long>(GetCurrentProcessId()), attempt);
+        const HANDLE handle = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_TEMPORARY, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             CloseHandle(handle);
-            m_path = name;
+            m_path = filenames::fromPath(fs::path(name));
             return true;
         }
         if (GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
-    error = "cannot create a temporary file in " + std::string(folder);
+    error = "cannot create a temporary file in " + filenames::fromPath(fs::path(folder));
     return false;
 }
 
@@ -204,8 +208,9 @@ SaveImage openImage(const std::string &path)
     image.fault = SaveFault::Unreadable;
     // Only a regular file is opened: a directory cannot be read, and opening
     // a pipe or a device could block or never end.
+    const fs::path file = filenames::toPath(path);
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::file_status status = fs::status(file, ec);
     if (ec) {
         image.error = ec.message();
         return image;
@@ -219,7 +224,7 @@ SaveImage openImage(const std::string &path)
         image.error = "not a regular file";
         return image;
     }
-    const uintmax_t size = fs::file_size(path, ec);
+    const uintmax_t size = fs::file_size(file, ec);
     if (ec) {
         image.error = ec.message();
         return image;
@@ -230,16 +235,16 @@ SaveImage openImage(const std::string &path)
         return image;
     }
 
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    std::FILE *stream = filenames::openFile(path, "rb");
+    if (!stream) {
         image.error = errnoText(errno);
         return image;
     }
-    const int first = std::fgetc(file);
+    const int first = std::fgetc(stream);
     if (first != 'C') {
-        const bool failed = std::ferror(file);
+        const bool failed = std::ferror(stream);
         const int error = errno;
-        std::fclose(file);
+        std::fclose(stream);
         if (failed)
             image.error = errnoText(error);
         else if (first == EOF) {
@@ -251,8 +256,8 @@ SaveImage openImage(const std::string &path)
     }
 
     image.bytes.push_back(uint8_t(first));
-    image.fault = readToEnd(file, size, image.bytes, image.error);
-    std::fclose(file);
+    image.fault = readToEnd(stream, size, image.bytes, image.error);
+    std::fclose(stream);
     if (image.fault != SaveFault::None) {
         image.bytes.clear();
         return image;

@@ -37,11 +37,12 @@ struct SaveImage {
     bool looksLikeSave() const { return !bytes.empty() && bytes[0] == 'C'; }
 };
 
-// Opens path and returns its image. A compressed save is decoded into a
-// private temporary file (in a folder of the user's alone, created
-// exclusively under a unique name in the system's temporary folder) that is
-// always removed, with its folder, before this returns; no other file is
-// written. Never throws for bad input.
+// Opens path (a core file name, see filenames.h: UTF-8 on Windows) and
+// returns its image. A compressed save is decoded into a private temporary
+// file (in a folder of the user's alone, created exclusively under a unique
+// name in the system's temporary folder) that is always removed, with its
+// folder, before this returns; no other file is written. Never throws for bad
+// input.
 SaveImage openSaveImage(const std::string &path);
 
 // Why image is not a whole image, as a text that completes "SAVE: ...", for

@@ -1,11 +1,51 @@
-// The Windows registry as a source of save folders: the seam where the
-// Windows registry reader (winregistry.h) answers GameRegistry's questions.
-//
-// Until it is joined here, Windows finds its save folders through Steam and
-// GOG alone, and the window keeps the game's own key through TRegistry.
+// The Windows registry as a source of save folders: the machine's own
+// registry, read through winregistry.h, answers GameRegistry's questions, and
+// a Windows folder is a folder of this machine as it stands.
 #include "core/savefolders.h"
+
+#include "core/filenames.h"
+#include "core/wine/names.h"
+#include "core/winregistry.h"
+
+namespace {
+
+std::wstring wide(std::string_view utf8)
+{
+    const std::u16string text = wine::utf16FromUtf8(utf8);
+    return std::wstring(text.begin(), text.end());  // wchar_t is UTF-16 on Windows
+}
+
+class WindowsRegistry final : public GameRegistry {
+public:
+    std::optional<std::string> readString(RegistryView view, std::string_view key,
+                                          std::string_view valueName) const override
+    {
+        const auto opened = winreg::Key::open(winreg::Root::LocalMachine, wide(key),
+                                              view == RegistryView::Bits32 ? winreg::View::Bits32
+                                                                           : winreg::View::Bits64);
+        if (!opened)
+            return std::nullopt;
+        // Windows compares value names without regard to case by itself.
+        const winreg::Value value = opened->read(wide(valueName));
+        if (value.kind != winreg::Value::Text && value.kind != winreg::Value::ExpandableText)
+            return std::nullopt;
+        return wine::utf8FromUtf16(std::u16string(value.text.begin(), value.text.end()));
+    }
+
+    std::filesystem::path hostFolder(std::string_view windowsFolder) const override
+    {
+        std::error_code ec;
+        const std::filesystem::path folder = filenames::toPath(std::string(windowsFolder));
+        if (!std::filesystem::is_directory(folder, ec))
+            return {};
+        const std::filesystem::path canonical = std::filesystem::canonical(folder, ec);
+        return ec ? std::filesystem::path() : canonical;
+    }
+};
+
+} // namespace
 
 std::unique_ptr<GameRegistry> windowsGameRegistry()
 {
-    return nullptr;
+    return std::make_unique<WindowsRegistry>();
 }

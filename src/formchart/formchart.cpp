@@ -13,8 +13,6 @@
 
 #include "vcl/registry.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <memory>
 
@@ -136,7 +134,7 @@ void TFormMain::LoadSave(TObject *Sender)
 {
     // A plain save is its own image; a compressed one is decoded first,
     // through a private temporary file that is gone again by now.
-    const SaveImage Image = openSaveImage(QFile::encodeName(OpenDialog->FileName).toStdString());
+    const SaveImage Image = openSaveImage(vcl::coreFileName(OpenDialog->FileName));
     if (Image.looksLikeSave())
         ReadScoreHistory(Sender, Image.bytes.data(), uint32_t(Image.bytes.size()));
     // A plain save's load repaints the whole window once the command is

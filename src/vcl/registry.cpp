@@ -18,16 +18,10 @@ constexpr vcl::TRootKey localMachine = vcl::HKEY_LOCAL_MACHINE;
 } // namespace
 
 #ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "core/winregistry.h"
 
-#include <algorithm>
-#include <vector>
+#include <optional>
+#include <utility>
 #else
 #include "core/wine/regfile.h"
 
@@ -36,14 +30,15 @@ constexpr vcl::TRootKey localMachine = vcl::HKEY_LOCAL_MACHINE;
 
 namespace vcl {
 
+// On Windows the core gives these messages itself.
 namespace {
 
-[[noreturn]] void throwInvalidType(const String &name)
+[[maybe_unused, noreturn]] void throwInvalidType(const String &name)
 {
     throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
 }
 
-[[noreturn]] void throwFailedData(const String &name)
+[[maybe_unused, noreturn]] void throwFailedData(const String &name)
 {
     throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
 }
@@ -54,36 +49,24 @@ namespace {
 
 // ---- Windows: the registry itself --------------------------------------------
 
+// The reading itself is the core's (core/winregistry.h), where it is tested
+// under Wine; this class only keeps the current key.
+
 namespace {
 
-// Reading only, and in the 32-bit view: the game is a 32-bit program, and a
-// 64-bit build of ours would otherwise look in the 64-bit view, where the
-// game's key is not.
-constexpr REGSAM readAccess = KEY_READ | KEY_WOW64_32KEY;
+// The 32-bit view: the game is a 32-bit program, and a 64-bit build of ours
+// would otherwise look in the 64-bit view, where the game's key is not.
+constexpr winreg::View gameView = winreg::View::Bits32;
 
-HKEY rootHandle(TRootKey root)
+winreg::Root rootOf(TRootKey root)
 {
-    return root == localMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-}
-
-LPCWSTR wide(const String &text)
-{
-    return reinterpret_cast<LPCWSTR>(text.utf16());
-}
-
-// The key as RegOpenKeyExW takes it: relative to the root.
-String relativeKey(const String &key)
-{
-    qsizetype start = 0;
-    while (start < key.size() && key[start] == u'\\')
-        ++start;
-    return key.mid(start);
+    return root == localMachine ? winreg::Root::LocalMachine : winreg::Root::CurrentUser;
 }
 
 } // namespace
 
 struct TRegistry::Private {
-    HKEY key = nullptr; // the current key, null when none is open
+    std::optional<winreg::Key> key; // the current key, opened for reading; none when closed
 };
 
 TRegistry::TRegistry() : m_d(std::make_unique<Private>()) {}
@@ -95,20 +78,15 @@ TRegistry::~TRegistry()
 
 bool TRegistry::KeyExists(const String &Key)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(rootHandle(RootKey), wide(relativeKey(Key)), 0, readAccess, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
+    return winreg::keyExists(rootOf(RootKey), Key.toStdWString(), gameView);
 }
 
 bool TRegistry::OpenKey(const String &Key, bool /*CanCreate*/)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(rootHandle(RootKey), wide(relativeKey(Key)), 0, readAccess, &key) != ERROR_SUCCESS)
+    std::optional<winreg::Key> key = winreg::Key::open(rootOf(RootKey), Key.toStdWString(), gameView);
+    if (!key)
         return false;
-    CloseKey();
-    m_d->key = key;
+    m_d->key = std::move(key);
     return true;
 }
 
@@ -116,45 +94,16 @@ String TRegistry::ReadString(const String &Name)
 {
     if (!m_d->key)
         return {};
-    DWORD type = REG_NONE;
-    DWORD size = 0;
-    LONG result = RegQueryValueExW(m_d->key, wide(Name), nullptr, &type, nullptr, &size);
-    if (result == ERROR_FILE_NOT_FOUND)
-        return {};
-    if (result != ERROR_SUCCESS)
-        throwFailedData(Name);
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
-        throwInvalidType(Name);
-
-    // The value may change between the two queries; ask again for a larger
-    // size a few times rather than read a cut-off text.
-    std::vector<wchar_t> text;
-    for (int attempt = 0;; ++attempt) {
-        // One more character than the data: it need not end in a NUL.
-        text.assign(size / sizeof(wchar_t) + 1, L'\0');
-        DWORD got = size;
-        result = RegQueryValueExW(m_d->key, wide(Name), nullptr, &type, reinterpret_cast<LPBYTE>(text.data()), &got);
-        if (result == ERROR_MORE_DATA && attempt < 3) {
-            size = got;
-            continue;
-        }
-        if (result != ERROR_SUCCESS)
-            throwFailedData(Name);
-        if (type != REG_SZ && type != REG_EXPAND_SZ)
-            throwInvalidType(Name);
-        size = got;
-        break;
+    try {
+        return String::fromStdWString(m_d->key->readString(Name.toStdWString()));
+    } catch (const winreg::ReadError &error) {
+        throw ERegistryException(String::fromUtf8(error.what()));
     }
-    const auto end = std::find(text.cbegin(), text.cbegin() + size / sizeof(wchar_t), L'\0');
-    return String::fromWCharArray(text.data(), end - text.cbegin());
 }
 
 void TRegistry::CloseKey()
 {
-    if (!m_d->key)
-        return;
-    RegCloseKey(m_d->key);
-    m_d->key = nullptr;
+    m_d->key.reset();
 }
 
 String hostFolderForDialog(const String &initialDir)

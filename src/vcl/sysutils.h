@@ -1,6 +1,7 @@
 // The layer's text type and exception base class.
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 #include <QFile>
@@ -12,6 +13,18 @@
 namespace vcl {
 
 using String = QString;
+
+// A file name as the core's file functions take it (core/filenames.h): UTF-8
+// on Windows, where the ANSI code page of QFile::encodeName cannot spell most
+// names, and the file system's own bytes elsewhere.
+inline std::string coreFileName(const String &name)
+{
+#ifdef Q_OS_WIN
+    return name.toStdString();
+#else
+    return QFile::encodeName(name).toStdString();
+#endif
+}
 
 // Base of every exception the layer raises. The application object shows
 // Message in its error box; handlers may throw it (or a subclass) freely.

@@ -236,6 +236,24 @@ TEST(Curve, AMeanEqualToMaxScore13MissesTheTopInPlainDouble)
     EXPECT_EQ(chart::meanY(13, Height, 13), 41);
 }
 
+// MSVC makes long double a double, and so does MinGW with -mlong-double-64
+// (the build option VANTOREL_LONG_DOUBLE_64). There the compiler's long
+// double gives the double results above; the chart's arithmetic still gives
+// the x87's.
+TEST(Curve, LongDoubleAsADoubleMissesWhereTheChartDoesNot)
+{
+#ifdef VANTOREL_LONG_DOUBLE_64
+    static_assert(sizeof(long double) == sizeof(double), "built with -mlong-double-64");
+#endif
+    if (std::numeric_limits<long double>::digits != std::numeric_limits<double>::digits)
+        GTEST_SKIP() << "long double is wider than a double here";
+    const long double height = Height;
+    EXPECT_EQ(int32_t(height / 7125 * 1000), 64);
+    EXPECT_EQ(chart::gridSpacing(Height, 7125), 63);
+    EXPECT_EQ(int32_t(Baseline - height / 13 * 13), 40);
+    EXPECT_EQ(chart::meanY(13, Height, 13), 41);
+}
+
 TEST(Curve, RunningMeanStoresEachStepAsADouble)
 {
     chart::RunningMean mean;

@@ -2,6 +2,7 @@
 // own code tables, on hand-made byte vectors, on hostile input and on two
 // real saves.
 #include "core/explode.h"
+#include "core/filenames.h"
 #include "implode_writer.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,12 @@ Bytes hexBytes(std::string_view text)
     return bytes;
 }
 
+// The name the decoder takes for a path: UTF-8 on Windows.
+std::string coreName(const fs::path &path)
+{
+    return filenames::fromPath(path);
+}
+
 Bytes readFile(const fs::path &path)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -141,10 +148,10 @@ protected:
         // Each run writes a new file: emptying one that holds data makes
         // some file systems write it out at once, which is slow.
         fs::remove(outputPath());
-        const int result = ExplodeFile(input.c_str(), outputPath().c_str());
+        const int result = ExplodeFile(coreName(input).c_str(), coreName(outputPath()).c_str());
         const Bytes first = readFile(outputPath());
         fs::remove(outputPath());
-        const ExplodeStatus status = explodeFileStatus(input.c_str(), outputPath().c_str());
+        const ExplodeStatus status = explodeFileStatus(coreName(input).c_str(), coreName(outputPath()).c_str());
         EXPECT_EQ(result, status == ExplodeStatus::Ok ? 1 : 0) << "ExplodeFile and its status disagree";
         Bytes output = readFile(outputPath());
         if (status == ExplodeStatus::Ok) {
@@ -536,11 +543,11 @@ TEST_F(Explode, FilesThatCannotBeOpenedReadOrWrittenFail)
     const Bytes stream = ImplodeWriter(6).literal('C').finish();
     writeFile(inputPath(), stream);
 
-    EXPECT_EQ(explodeFileStatus((m_dir / "missing.SAV").c_str(), outputPath().c_str()),
+    EXPECT_EQ(explodeFileStatus(coreName(m_dir / "missing.SAV").c_str(), coreName(outputPath()).c_str()),
               ExplodeStatus::CannotOpenInput);
     EXPECT_FALSE(fs::exists(outputPath())) << "no output is created for an input that cannot be opened";
 
-    EXPECT_EQ(explodeFileStatus(inputPath().c_str(), (m_dir / "no-such-folder" / "out").c_str()),
+    EXPECT_EQ(explodeFileStatus(coreName(inputPath()).c_str(), coreName(m_dir / "no-such-folder" / "out").c_str()),
               ExplodeStatus::CannotOpenOutput);
 
 #ifdef __linux__

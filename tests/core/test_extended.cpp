@@ -337,9 +337,13 @@ protected:
             GTEST_SKIP() << "long double is not the x87 extended format here";
     }
 
+    // Room for the 10 bytes of the format even where long double is smaller
+    // (the tests then skip, but the code must still build).
+    static constexpr size_t RawSize = sizeof(long double) < 10 ? 10 : sizeof(long double);
+
     static long double toLong(Extended e)
     {
-        unsigned char raw[sizeof(long double)] = {};
+        unsigned char raw[RawSize] = {};
         const uint64_t significand = e.significand();
         const uint16_t signExponent = e.signExponent();
         std::memcpy(raw, &significand, 8);
@@ -351,7 +355,7 @@ protected:
 
     static Extended fromLong(long double value)
     {
-        unsigned char raw[sizeof(long double)];
+        unsigned char raw[RawSize] = {};
         std::memcpy(raw, &value, sizeof value);
         uint64_t significand;
         uint16_t signExponent;

@@ -2,6 +2,7 @@
 // histories, damaged and odd files, and the files a load leaves behind (none
 // but the user's own, untouched).
 #include "implode_writer.h"
+#include "core/filenames.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
 
@@ -13,12 +14,17 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -43,11 +49,17 @@ void writeFile(const fs::path &path, const Bytes &bytes)
     out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// The name the core takes for a path: UTF-8 on Windows.
+std::string coreName(const fs::path &path)
+{
+    return filenames::fromPath(path);
+}
+
 std::vector<std::string> listing(const fs::path &folder)
 {
     std::vector<std::string> names;
     for (const fs::directory_entry &entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        names.push_back(coreName(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -61,9 +73,13 @@ class ScratchFolder {
 public:
     ScratchFolder()
     {
-        std::string name = (TestFolders / "vantorel-test-XXXXXX").string();
-        if (mkdtemp(name.data()))
-            m_path = name;
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const fs::path folder = TestFolders / ("vantorel-test-" + std::to_string(random()));
+            std::error_code ec;
+            if (fs::create_directory(folder, ec))
+                m_path = folder;
+        }
     }
     ~ScratchFolder()
     {
@@ -76,6 +92,40 @@ public:
 private:
     fs::path m_path;
 };
+
+#ifdef _WIN32
+
+// Points the system's temporary folder somewhere else for as long as it
+// lives. Windows takes it from TMP, then TEMP.
+class TmpdirOverride {
+public:
+    explicit TmpdirOverride(const fs::path &folder)
+    {
+        for (Variable &variable : m_old) {
+            wchar_t old[32768];
+            const DWORD length = GetEnvironmentVariableW(variable.name, old, 32768);
+            variable.set = length > 0 && length < 32768;
+            if (variable.set)
+                variable.value = old;
+            SetEnvironmentVariableW(variable.name, folder.c_str());
+        }
+    }
+    ~TmpdirOverride()
+    {
+        for (const Variable &variable : m_old)
+            SetEnvironmentVariableW(variable.name, variable.set ? variable.value.c_str() : nullptr);
+    }
+
+private:
+    struct Variable {
+        const wchar_t *name;
+        bool set = false;
+        std::wstring value;
+    };
+    Variable m_old[2] = {{L"TMP", false, {}}, {L"TEMP", false, {}}};
+};
+
+#else
 
 // Points TMPDIR somewhere else for as long as it lives.
 class TmpdirOverride {
@@ -97,6 +147,8 @@ public:
 private:
     std::string m_old;
 };
+
+#endif
 
 // What the table held before a load: an earlier curve.
 chart::ScoreTable earlierTable()
@@ -231,6 +283,7 @@ TEST_F(RealSaveFigures, Cotm162ChartsThePlayerThroughAnElimination)
 // ---------------------------------------------------------------------------
 // Files that are not saves, or cannot be read.
 
+
 TEST(OpenSaveImage, RefusesWhatItCannotRead)
 {
     ScratchFolder scratch;
@@ -239,26 +292,29 @@ TEST(OpenSaveImage, RefusesWhatItCannotRead)
     const fs::path huge = scratch.path() / "huge.SAV";
     writeFile(huge, {'C'});
     fs::resize_file(huge, uintmax_t(SaveImageCap) + 1);  // sparse: costs no disk
-    const fs::path pipe = scratch.path() / "pipe.SAV";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
 
-    const struct {
+    struct Case {
         fs::path path;
         std::string error;
         SaveFault fault;
         std::string text;  // as decompress words it after "SAVE: "
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {scratch.path() / "missing.SAV", "No such file or directory", SaveFault::Unreadable,
          "cannot be read: No such file or directory"},
         {scratch.path(), "is a directory", SaveFault::Folder, "cannot be read: it is a folder"},
         {empty, "empty file", SaveFault::Empty, "not a saved game: the file is empty"},
         {huge, "too large", SaveFault::TooLarge, "not a saved game: larger than 256 MiB"},
-        // and does not wait for a writer
-        {pipe, "not a regular file", SaveFault::Unreadable, "cannot be read: not a regular file"},
     };
+#ifndef _WIN32
+    const fs::path pipe = scratch.path() / "pipe.SAV";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // and does not wait for a writer
+    cases.push_back({pipe, "not a regular file", SaveFault::Unreadable, "cannot be read: not a regular file"});
+#endif
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        const SaveImage image = openSaveImage(c.path.string());
+        const SaveImage image = openSaveImage(coreName(c.path));
         EXPECT_EQ(image.form, SaveForm::Unreadable);
         EXPECT_EQ(image.error, c.error);
         EXPECT_EQ(image.fault, c.fault);
@@ -277,7 +333,7 @@ TEST(OpenSaveImage, AcceptsAnImageOfExactlyTheCap)
     const fs::path largest = scratch.path() / "largest.SAV";
     writeFile(largest, {'C', 'I', 'V', '3'});
     fs::resize_file(largest, uintmax_t(SaveImageCap));
-    const SaveImage image = openSaveImage(largest.string());
+    const SaveImage image = openSaveImage(coreName(largest));
     EXPECT_EQ(image.form, SaveForm::Plain) << image.error;
     EXPECT_TRUE(image.complete);
     EXPECT_EQ(image.fault, SaveFault::None);
@@ -285,6 +341,7 @@ TEST(OpenSaveImage, AcceptsAnImageOfExactlyTheCap)
     EXPECT_TRUE(image.looksLikeSave());
 }
 
+#ifndef _WIN32
 TEST(OpenSaveImage, RefusesAFileWithoutReadPermission)
 {
     if (geteuid() == 0)
@@ -293,11 +350,12 @@ TEST(OpenSaveImage, RefusesAFileWithoutReadPermission)
     const fs::path locked = scratch.path() / "locked.SAV";
     writeFile(locked, {'C', 'I', 'V', '3'});
     fs::permissions(locked, fs::perms::none);
-    const SaveImage image = openSaveImage(locked.string());
+    const SaveImage image = openSaveImage(coreName(locked));
     EXPECT_EQ(image.form, SaveForm::Unreadable);
     EXPECT_EQ(image.error, "Permission denied");
     EXPECT_EQ(saveFailureText(image), "cannot be read: Permission denied");
 }
+#endif
 
 TEST(OpenSaveImage, PlainSaveIsTheFileItself)
 {
@@ -308,7 +366,7 @@ TEST(OpenSaveImage, PlainSaveIsTheFileItself)
     for (const auto &c : cases) {
         const fs::path path = scratch.path() / "plain.SAV";
         writeFile(path, c.bytes);
-        const SaveImage image = openSaveImage(path.string());
+        const SaveImage image = openSaveImage(coreName(path));
         EXPECT_EQ(image.form, SaveForm::Plain);
         EXPECT_TRUE(image.complete);
         EXPECT_EQ(image.fault, SaveFault::None);
@@ -321,7 +379,7 @@ TEST(OpenSaveImage, PlainSaveIsTheFileItself)
 
 class CompressedLoad : public PrivateTmpdir {
 protected:
-    SaveImage load(const fs::path &path) { return openSaveImage(path.string()); }
+    SaveImage load(const fs::path &path) { return openSaveImage(coreName(path)); }
     SaveImage load(const Bytes &file)
     {
         const fs::path path = m_files.path() / "game.SAV";
@@ -446,5 +504,63 @@ TEST_F(TemporaryFile, LeavesTheUsersTempDatAlone)
     EXPECT_EQ(readFile(work.path() / "game.SAV"), save);
     EXPECT_EQ(listing(work.path()), (std::vector<std::string>{"cut.SAV", "game.SAV", "temp.dat"}));
 }
+
+// A user's profile folder, and so the temporary folder in it, and the save
+// folder may have spaces and letters of any script in their names: a save
+// there loads, and no temporary file stays behind. (On Windows the ANSI code
+// page could spell none of these names but the first few letters.)
+TEST_F(TemporaryFile, NamesWithSpacesAndLettersBeyondAsciiWork)
+{
+    const fs::path profile = m_tmp.path() / fs::path(u8"Temp of Łucja 健太");
+    fs::create_directory(profile);
+    ScratchFolder work;
+    const fs::path folder = work.path() / fs::path(u8"Saves ü Ωμέγα 健太");
+    fs::create_directory(folder);
+    const std::u8string compressedName = u8"Game Łódź 1.SAV";
+    const std::u8string plainName = u8"Plain é.SAV";
+    fs::copy_file(savePath("COTM163_C3C122_01.SAV"), folder / fs::path(compressedName));
+    fs::copy_file(savePath("unc-test.sav"), folder / fs::path(plainName));
+
+    {
+        TmpdirOverride tmpdir(profile);
+        const SaveImage compressed = openSaveImage(coreName(folder / fs::path(compressedName)));
+        EXPECT_EQ(compressed.form, SaveForm::Compressed);
+        EXPECT_TRUE(compressed.complete) << compressed.error;
+        EXPECT_EQ(compressed.bytes.size(), 2951003u);
+        const SaveImage plain = openSaveImage(coreName(folder / fs::path(plainName)));
+        EXPECT_EQ(plain.form, SaveForm::Plain) << plain.error;
+        EXPECT_EQ(plain.bytes.size(), 914641u);
+    }
+    EXPECT_EQ(listing(profile), std::vector<std::string>{}) << "left in the temporary folder";
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{coreName(fs::path(compressedName)),
+                                                         coreName(fs::path(plainName))}));
+    fs::remove(profile);
+}
+
+#ifdef _WIN32
+// The temporary file is created with CREATE_NEW: files that already bear its
+// names, left behind by an earlier process of the same number or put there by
+// anyone, are skipped and left byte for byte as they were.
+TEST_F(TemporaryFile, SkipsNamesThatAreTaken)
+{
+    const Bytes planted = {'n', 'o', 't', ' ', 'y', 'o', 'u', 'r', 's'};
+    std::vector<std::string> names;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        names.push_back("vantorel-" + std::to_string(GetCurrentProcessId()) + "-" +
+                        std::to_string(attempt) + ".tmp");
+        writeFile(m_tmp.path() / names.back(), planted);
+    }
+
+    const SaveImage image = openSaveImage(savePath("COTM163_C3C122_01.SAV"));
+    EXPECT_TRUE(image.complete) << image.error;
+    EXPECT_EQ(image.bytes.size(), 2951003u);
+
+    EXPECT_EQ(listing(m_tmp.path()), names);
+    for (const std::string &name : names) {
+        EXPECT_EQ(readFile(m_tmp.path() / name), planted) << name;
+        fs::remove(m_tmp.path() / name);
+    }
+}
+#endif
 
 } // namespace
