@@ -195,50 +195,61 @@ void decode(const std::string &path, SaveImage &image)
         image.error = "cannot read the decoded image: " + readError;
 }
 
-SaveImage openImage(const std::string &path)
+// Opens path for reading when it is a regular file of at most SaveImageCap
+// bytes; else null, with the reason.
+std::FILE *openSaveFile(const std::string &path, uintmax_t &size, std::string &error)
 {
-    SaveImage image;
     // Only a regular file is opened: a directory cannot be read, and opening
     // a pipe or a device could block or never end.
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (ec) {
-        image.error = ec.message();
-        return image;
+        error = ec.message();
+        return nullptr;
     }
     if (fs::is_directory(status)) {
-        image.error = "is a directory";
-        return image;
+        error = "is a directory";
+        return nullptr;
     }
     if (!fs::is_regular_file(status)) {
-        image.error = "not a regular file";
-        return image;
+        error = "not a regular file";
+        return nullptr;
     }
-    const uintmax_t size = fs::file_size(path, ec);
+    size = fs::file_size(path, ec);
     if (ec) {
-        image.error = ec.message();
-        return image;
+        error = ec.message();
+        return nullptr;
     }
     if (size > ImageCap) {
-        image.error = "too large";
-        return image;
+        error = "too large";
+        return nullptr;
     }
-
     std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        image.error = errnoText(errno);
-        return image;
-    }
+    if (!file)
+        error = errnoText(errno);
+    return file;
+}
+
+// Reads the first byte of an open save: a byte, or EOF with the reason.
+int readFirstByte(std::FILE *file, std::string &error)
+{
     const int first = std::fgetc(file);
+    if (first == EOF)
+        error = std::ferror(file) ? errnoText(errno) : "empty file";
+    return first;
+}
+
+SaveImage openImage(const std::string &path)
+{
+    SaveImage image;
+    uintmax_t size = 0;
+    std::FILE *file = openSaveFile(path, size, image.error);
+    if (!file)
+        return image;
+    const int first = readFirstByte(file, image.error);
     if (first != 'C') {
-        const bool failed = std::ferror(file);
-        const int error = errno;
         std::fclose(file);
-        if (failed)
-            image.error = errnoText(error);
-        else if (first == EOF)
-            image.error = "empty file";
-        else
+        if (first != EOF)
             decode(path, image);
         return image;
     }
@@ -266,4 +277,15 @@ SaveImage openSaveImage(const std::string &path)
         image.error = "not enough memory";
         return image;
     }
+}
+
+std::string saveOpenError(const std::string &path)
+{
+    std::string error;
+    uintmax_t size = 0;
+    if (std::FILE *file = openSaveFile(path, size, error)) {
+        readFirstByte(file, error);
+        std::fclose(file);
+    }
+    return error;
 }

@@ -31,3 +31,8 @@ struct SaveImage {
 // always removed, with its folder, before this returns; no other file is
 // written. Never throws for bad input.
 SaveImage openSaveImage(const std::string &path);
+
+// Why openSaveImage(path) would find nothing to read ("is a directory", "No
+// such file or directory", "empty file", ...), or an empty text when it
+// would read something. Only looks: reads one byte and decodes nothing.
+std::string saveOpenError(const std::string &path);

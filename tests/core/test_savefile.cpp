@@ -258,6 +258,18 @@ TEST(OpenSaveImage, RefusesWhatItCannotRead)
         EXPECT_TRUE(image.bytes.empty());
         EXPECT_FALSE(image.looksLikeSave());
         EXPECT_EQ(loadAsTheWindowDoes(image), earlierTable());
+        EXPECT_EQ(saveOpenError(c.path.string()), c.error) << "the look ahead gives the same reason";
+    }
+}
+
+TEST(SaveOpenError, IsEmptyForAnythingOpenSaveImageWouldRead)
+{
+    ScratchFolder scratch;
+    const fs::path text = scratch.path() / "notes.txt";
+    writeFile(text, {'h', 'i'});  // not a save, but readable: the decoder gets it
+    for (const std::string &path : {savePath("COTM162_C3C122_01.SAV"), savePath("unc-test.sav"), text.string()}) {
+        EXPECT_EQ(saveOpenError(path), "") << path;
+        EXPECT_NE(openSaveImage(path).form, SaveForm::Unreadable) << path;
     }
 }
 
@@ -272,6 +284,7 @@ TEST(OpenSaveImage, RefusesAFileWithoutReadPermission)
     const SaveImage image = openSaveImage(locked.string());
     EXPECT_EQ(image.form, SaveForm::Unreadable);
     EXPECT_EQ(image.error, "Permission denied");
+    EXPECT_EQ(saveOpenError(locked.string()), "Permission denied");
 }
 
 TEST(OpenSaveImage, PlainSaveIsTheFileItself)
