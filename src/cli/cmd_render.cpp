@@ -3,13 +3,17 @@
 #include "cli/commands.h"
 
 #include "formchart/formchart.h"
+#include "core/chart.h"
 #include "core/savefile.h"
+#include "core/scorehistory.h"
 
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace cli {
 
@@ -69,9 +73,12 @@ int runRender(const QStringList &arguments)
         "each SAVE in turn, and writes the window's client area as a PNG. Pixel (x, y) of the "
         "picture is pixel (x, y) of the client area. As in the window, a compressed save's "
         "curve is drawn over the picture already shown, so later saves overlay earlier ones."));
-    const QCommandLineOption maxOption(QStringLiteral("max"),
-                                       QStringLiteral("the text typed into the MaxScore box"),
-                                       QStringLiteral("N"));
+    const QCommandLineOption maxOption(
+        QStringLiteral("max"),
+        QStringLiteral("the text typed into the MaxScore box; without it, saves are drawn at the "
+                       "smallest multiple of 1000 that holds every curve, as vantorel SAVE... "
+                       "draws them, and that maximum is printed on stderr"),
+        QStringLiteral("N"));
     const QCommandLineOption sizeOption(QStringLiteral("size"),
                                         QStringLiteral("the client area's size (default 540x540)"),
                                         QStringLiteral("WxH"), QStringLiteral("540x540"));
@@ -90,14 +97,27 @@ int runRender(const QStringList &arguments)
         return ExitUsage;
     }
     // Every save is checked before anything is drawn, so a bad one leaves
-    // no picture behind.
+    // no picture behind. Their tables, as the window will load them, give
+    // the scale when none is typed.
     const QStringList saves = parser.positionalArguments();
+    std::vector<chart::ScoreTable> tables;
     for (const QString &save : saves) {
         const SaveImage image = openSaveImage(QFile::encodeName(save).toStdString());
         if (image.form == SaveForm::Unreadable) {
             reportFailure(save, QString::fromStdString(image.error));
             return ExitBadInput;
         }
+        chart::ScoreTable table{};
+        if (image.looksLikeSave() && readScoreHistory(image.bytes.data(), image.bytes.size(), table))
+            tables.push_back(table);
+    }
+    std::optional<QString> maxText;
+    if (parser.isSet(maxOption)) {
+        maxText = parser.value(maxOption);
+    } else if (!saves.isEmpty()) {
+        // As vantorel does with the same saves, so the pictures agree.
+        maxText = QString::number(chart::fittingMaxScore(tables));
+        std::fprintf(stderr, "vantorel-cli: --max %s\n", qPrintable(*maxText));
     }
 
     HiddenWindow window;
@@ -105,8 +125,8 @@ int runRender(const QStringList &arguments)
         FormMain->SetClientSize(size.width(), size.height());
         window.settle();
     }
-    if (parser.isSet(maxOption)) {
-        FormMain->MemoMaxScore->SetText(parser.value(maxOption));
+    if (maxText) {
+        FormMain->MemoMaxScore->SetText(*maxText);
         window.settle();
     }
     for (const QString &save : saves) {
