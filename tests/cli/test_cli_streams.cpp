@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,51 @@ TEST_F(Streams, RenderWithoutMaxTakesTheScaleThatFitsAndSaysSo)
         ASSERT_EQ(typed.exitCode, 0) << c.name;
         EXPECT_EQ(typed.err.toStdString(), "") << c.name;
         EXPECT_EQ(QImage(out("fitted.png")), QImage(out("typed.png"))) << c.name;
+    }
+}
+
+// A plain save whose history holds the player's scores, one entry per turn
+// listing civilization 1 alone: turn, year, count 1, then id, power, score
+// and culture. N entries give N - 1 slots, so one more entry closes it.
+QByteArray plainSave(const std::vector<int32_t> &scores)
+{
+    QByteArray save("CIV3");
+    save += QByteArray(20, '\0');
+    auto put = [&save](int32_t value) {
+        for (int b = 0; b < 4; ++b)
+            save += char((uint32_t(value) >> (8 * b)) & 0xFF);
+    };
+    save += "HIST";
+    put(int32_t(scores.size()) + 1);
+    put(1);  // the civilizations in the game
+    std::vector<int32_t> entries = scores;
+    entries.push_back(0);
+    for (size_t turn = 0; turn < entries.size(); ++turn) {
+        for (int32_t value : {int32_t(turn), -4000, 1, 1, 0, entries[turn], 0})
+            put(value);
+    }
+    return save;
+}
+
+TEST_F(Streams, TheChosenMaximumAtItsLimits)
+{
+    struct Case {
+        const char *name;
+        std::vector<int32_t> values;
+        const char *chosen;
+    } cases[] = {
+        {"highest mean exactly 3000", {3000, 3000, 3000}, "3000"},
+        {"highest mean 3001", {3000, 3002}, "4000"},
+        {"highest mean 0", {0, 0, 0}, "1000"},
+        {"every mean negative", {-700, -20}, "1000"},
+        {"the peak counts, not the last mean", {100, 9000, 0, 0}, "5000"},
+    };
+    for (const Case &c : cases) {
+        const QString save = out("crafted.SAV");
+        writeAll(save, plainSave(c.values));
+        const CliRun run = runBare({"render", "-o", out("crafted.png"), save});
+        EXPECT_EQ(run.exitCode, 0) << c.name;
+        EXPECT_EQ(run.err.toStdString(), std::string("vantorel-cli: --max ") + c.chosen + "\n") << c.name;
     }
 }
 
