@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,12 @@ bool loadOnce()
 {
     const SaveImage image = openSaveImage(SavePath);
     chart::ScoreTable slots{};
-    const bool found = image.looksLikeSave()
-        && readScoreHistory(image.bytes.data(), image.bytes.size(), slots);
+    const auto section = image.looksLikeSave()
+        ? history::readScoreSection(image.bytes.data(), image.bytes.size())
+        : std::nullopt;
+    if (section)
+        history::fillScoreTable(*section, slots);
+    const bool found = section.has_value();
     benchmark::DoNotOptimize(slots);
     return found && image.complete && slots[4] == 23;
 }

@@ -25,9 +25,13 @@ int32_t fittingMaxScoreOf(const QStringList &saves)
     std::vector<chart::ScoreTable> tables;
     for (const QString &save : saves) {
         const SaveImage image = openSaveImage(QFile::encodeName(save).toStdString());
-        chart::ScoreTable table{};
-        if (image.looksLikeSave() && readScoreHistory(image.bytes.data(), image.bytes.size(), table))
+        if (!image.looksLikeSave())
+            continue;
+        if (const auto section = history::readScoreSection(image.bytes.data(), image.bytes.size())) {
+            chart::ScoreTable table{};
+            history::fillScoreTable(*section, table);
             tables.push_back(table);
+        }
     }
     return chart::fittingMaxScore(tables);
 }

@@ -1,5 +1,7 @@
 // vantorel-cli history SAVE: the score table that opening SAVE in the window
-// gives, with the running mean the chart draws, as CSV on stdout.
+// gives, with the running mean the chart draws, as CSV on stdout; the same for
+// any other civilization with --civ, or every civilization's whole history,
+// one row per civilization per turn, with --all.
 #include "cli/commands.h"
 
 #include "core/chart.h"
@@ -8,8 +10,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace cli {
@@ -37,6 +41,37 @@ std::string historyCsv(const chart::ScoreTable &table)
     return csv;
 }
 
+// The long format that spreadsheets and plotting libraries take: one line per
+// civilization per entry, every entry of the section, the newest included.
+// victory_points is empty in a game without them, so that every file has the
+// same columns.
+std::string allCsv(const history::ScoreSection &section)
+{
+    std::string csv = "turn,year,civ,power,score,culture,victory_points\n";
+    for (const history::Entry &entry : section.entries) {
+        const std::string head = std::to_string(entry.turn) + ',' + std::to_string(entry.year) + ',';
+        for (const history::CivRecord &civ : entry.civs) {
+            csv += head;
+            for (const int32_t value : {civ.id, civ.power, civ.score, civ.culture}) {
+                csv += std::to_string(value);
+                csv += ',';
+            }
+            if (civ.victoryPoints)
+                csv += std::to_string(*civ.victoryPoints);
+            csv += '\n';
+        }
+    }
+    return csv;
+}
+
+bool listsCiv(const history::ScoreSection &section, int32_t civ)
+{
+    return std::any_of(section.entries.begin(), section.entries.end(), [civ](const history::Entry &e) {
+        return std::any_of(e.civs.begin(), e.civs.end(),
+                           [civ](const history::CivRecord &c) { return c.id == civ; });
+    });
+}
+
 } // namespace
 
 int runHistory(const QStringList &arguments)
@@ -45,25 +80,62 @@ int runHistory(const QStringList &arguments)
     parser.setApplicationDescription(QStringLiteral(
         "Prints the score table that opening SAVE in Vantorel gives, as CSV: one line per entry "
         "1 to 540 with the entry's score and the running mean of the entries up to it. The "
-        "scores are civilization 1's, the player of a single-player game, turn by turn."));
+        "scores are civilization 1's, the player of a single-player game, turn by turn, unless "
+        "--civ names another; the table ends at the first turn that does not list the "
+        "civilization. With --all, prints every civilization's history instead, every turn of "
+        "the section: one line per civilization per turn, "
+        "turn,year,civ,power,score,culture,victory_points, the last column empty when the game "
+        "keeps no victory points."));
+    const QCommandLineOption civOption(
+        QStringLiteral("civ"),
+        QStringLiteral("the table of civilization N instead of civilization 1; an error when "
+                       "the history never lists N"),
+        QStringLiteral("N"));
+    const QCommandLineOption allOption(
+        QStringLiteral("all"),
+        QStringLiteral("every civilization's power, score, culture and victory points, turn by "
+                       "turn, one line each"));
+    parser.addOptions({civOption, allOption});
     parser.addPositionalArgument(QStringLiteral("SAVE"),
                                  QStringLiteral("a Civilization III saved game (.SAV)"));
     if (auto exitCode = parseArguments(parser, arguments, 1, 1))
         return *exitCode;
 
+    std::optional<int32_t> civ;
+    if (parser.isSet(civOption)) {
+        bool number = false;
+        const int value = parser.value(civOption).toInt(&number);
+        if (!number) {
+            std::fprintf(stderr, "vantorel-cli: --civ takes a civilization's number, not '%s'\n",
+                         qPrintable(parser.value(civOption)));
+            return ExitUsage;
+        }
+        civ = int32_t(value);
+    }
+    if (civ && parser.isSet(allOption)) {
+        std::fprintf(stderr, "vantorel-cli: --civ and --all cannot be used together\n");
+        return ExitUsage;
+    }
+
     const QString save = parser.positionalArguments().constFirst();
     const SaveImage image = openSaveImage(QFile::encodeName(save).toStdString());
 
-    // The window starts from an empty table and, like it, only an image that
-    // begins with "C" is searched.
-    chart::ScoreTable table{};
-    const bool found = image.looksLikeSave()
-        && readScoreHistory(image.bytes.data(), image.bytes.size(), table);
-    if (!found) {
+    // Like the window, only an image that begins with "C" is searched.
+    const std::optional<history::ScoreSection> section = image.looksLikeSave()
+        ? history::readScoreSection(image.bytes.data(), image.bytes.size())
+        : std::nullopt;
+    if (!section) {
         // A reason of the file's own comes first: "no score history" would
         // hide that the file could not be read or decoded.
         reportFailure(save, image.error.empty() ? QStringLiteral("no score history found")
                                                 : QString::fromStdString(image.error));
+        return ExitBadInput;
+    }
+    // Asked by number, a civilization the game never had is more likely a
+    // slip than a wish for 540 zeros.
+    if (civ && !listsCiv(*section, *civ)) {
+        reportFailure(save, QStringLiteral("civilization %1 does not appear in the score history")
+                                .arg(*civ));
         return ExitBadInput;
     }
     if (!image.complete) {
@@ -72,9 +144,24 @@ int runHistory(const QStringList &arguments)
         reportFailure(save, QStringLiteral("warning: %1; the table comes from the part that "
                                            "could be decoded")
                                 .arg(QString::fromStdString(image.error)));
+    } else if (!section->complete()) {
+        // The window silently charts what could be read; a script should
+        // hear that the history stops early.
+        reportFailure(save, QStringLiteral("warning: the score history claims %1 entries, of "
+                                           "which %2 could be read")
+                                .arg(section->claimedEntries)
+                                .arg(section->entries.size()));
     }
 
-    const std::string csv = historyCsv(table);
+    std::string csv;
+    if (parser.isSet(allOption)) {
+        csv = allCsv(*section);
+    } else {
+        // The window starts from an empty table.
+        chart::ScoreTable table{};
+        history::fillScoreTable(*section, table, civ.value_or(history::PlayerCiv));
+        csv = historyCsv(table);
+    }
     std::fwrite(csv.data(), 1, csv.size(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         reportFailure(QStringLiteral("stdout"), QStringLiteral("cannot write the table"));

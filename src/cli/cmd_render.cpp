@@ -69,8 +69,8 @@ int runRender(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Draws what the Vantorel window shows after typing N into the MaxScore box and opening "
-        "each SAVE in turn, and writes the window's client area as a PNG. Pixel (x, y) of the "
+        "Draws what the Vantorel window shows after typing N into the MaxScore box, pressing "
+        "Clear if asked, and opening each SAVE in turn, and writes the window's client area as a PNG. Pixel (x, y) of the "
         "picture is pixel (x, y) of the client area. As in the window, a compressed save's "
         "curve is drawn over the picture already shown, so later saves overlay earlier ones."));
     const QCommandLineOption maxOption(
@@ -85,7 +85,9 @@ int runRender(const QStringList &arguments)
     const QCommandLineOption outputOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
                                           QStringLiteral("the PNG file to write (default chart.png)"),
                                           QStringLiteral("FILE"), QStringLiteral("chart.png"));
-    parser.addOptions({maxOption, sizeOption, outputOption});
+    const QCommandLineOption clearOption(QStringLiteral("clear"),
+                                         QStringLiteral("press Clear after typing N, before opening the saves"));
+    parser.addOptions({maxOption, clearOption, sizeOption, outputOption});
     parser.addPositionalArgument(QStringLiteral("SAVE"), QStringLiteral("saved games to open, in order"),
                                  QStringLiteral("[SAVE...]"));
     if (auto exitCode = parseArguments(parser, arguments, 0, -1))
@@ -107,9 +109,13 @@ int runRender(const QStringList &arguments)
             reportFailure(save, QString::fromStdString(image.error));
             return ExitBadInput;
         }
-        chart::ScoreTable table{};
-        if (image.looksLikeSave() && readScoreHistory(image.bytes.data(), image.bytes.size(), table))
+        if (!image.looksLikeSave())
+            continue;
+        if (const auto section = history::readScoreSection(image.bytes.data(), image.bytes.size())) {
+            chart::ScoreTable table{};
+            history::fillScoreTable(*section, table);
             tables.push_back(table);
+        }
     }
     std::optional<QString> maxText;
     if (parser.isSet(maxOption)) {
@@ -127,6 +133,10 @@ int runRender(const QStringList &arguments)
     }
     if (maxText) {
         FormMain->MemoMaxScore->SetText(*maxText);
+        window.settle();
+    }
+    if (parser.isSet(clearOption)) {
+        FormMain->ButtonClear->Click();
         window.settle();
     }
     for (const QString &save : saves) {

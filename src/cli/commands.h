@@ -11,7 +11,8 @@
 namespace cli {
 
 inline constexpr int ExitOk = 0;
-inline constexpr int ExitBadInput = 1;  // a file could not be read, decoded or written
+inline constexpr int ExitBadInput = 1;  // a file could not be read, decoded or written, or lacks
+                                        // what was asked
 inline constexpr int ExitUsage = 2;     // wrong arguments
 
 // Parses a command's arguments with the usual conventions: --help prints the

@@ -18,7 +18,7 @@ struct Command {
 
 const Command Commands[] = {
     {"decompress", "write the plain image of a saved game", cli::runDecompress, false},
-    {"history", "print a save's score table as CSV", cli::runHistory, false},
+    {"history", "print a save's score history as CSV", cli::runHistory, false},
     {"render", "draw the window's chart to a PNG file", cli::runRender, true},
 };
 

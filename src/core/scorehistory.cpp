@@ -1,5 +1,6 @@
-// Reads the player's score, turn by turn, out of the score-history section of
-// a Civilization III save image.
+// Reads the score-history section of a Civilization III save image: for every
+// turn, each civilization's power, score and culture, and its victory points
+// in a game that keeps them.
 //
 // Format notes (every number a little-endian signed 32-bit integer, offsets
 // from T, the first byte of the tag):
@@ -10,28 +11,50 @@
 //   T+12   entry 0, then entries 1 to N-1 with no gaps
 //
 // An entry is the turn number, the year and c, the number of civilizations it
-// lists, then four arrays of c integers: civilization ids, power, score and
-// culture. So an entry is 12 + 16c bytes long, and c falls whenever a
-// civilization is eliminated: entries after that are shorter than entry 0,
-// which is why every entry is walked by its own count rather than by a stride
-// taken from the first one. Civilization 1 is the human player of a
-// single-player game; its score is looked up by id because nothing promises
-// that it is listed first.
+// lists, then arrays of c integers: civilization ids, power, score and
+// culture, and in some games a fifth, victory points. So an entry is
+// 12 + 16c bytes long, or 12 + 20c, and c falls whenever a civilization is
+// eliminated: entries after that are shorter than entry 0, which is why every
+// entry is walked by its own count rather than by a stride taken from the
+// first one. Civilization 1 is the human player of a single-player game; it
+// is looked up by id because nothing promises that it is listed first.
 //
-// Example: in COTM162 N is 239, entry 0 lists 9 civilizations and is 156
-// bytes long; civilization 1's scores begin 0, 0, 0, 23, 35, 42, while
-// civilization 2, listed second, has 0, 70, 70, 70, 70, 85.
+// Nothing in the section says which shape it has. Readers of the format
+// disagree: one takes the fifth array whenever the game has victory
+// locations, another never does, and a reader that takes the wrong one loses
+// its place after entry 0. But entry j holds turn j, in every real save we
+// have, and a walk that has lost its place soon reads some other number
+// there. So the section is walked both ways, each walk going on while the
+// turns run 0, 1, 2, ..., and the shape under which more entries chain is
+// taken, 4 arrays on a tie: a save that is well-formed both ways (every entry
+// empty, or none at all) is read the way the game usually writes it.
+//
+// A walk ends at the entry whose turn breaks the chain, whose count lies
+// outside 0 to 32, or whose bytes would run past the image, and at entry N:
+// the history is the entries before it. So however N is damaged (read as a
+// signed number, it may be negative or near 2^31) the walk stays inside the
+// image, and ends.
+//
+// Example: in COTM162 N is 239 and entry 0 lists 9 civilizations, so it is
+// 156 bytes long; civilization 1's scores begin 0, 0, 0, 23, 35, 42, while
+// civilization 2, listed second, has 0, 70, 70, 70, 70, 85. Read as 5 arrays,
+// entry 0 would be 192 bytes long, and the number found 192 bytes after its
+// start, where entry 1's turn would lie, is not 1.
 #include "core/scorehistory.h"
 
+#include <algorithm>
 #include <cstring>
+
+namespace history {
 
 namespace {
 
 constexpr uint8_t Tag[4] = {'H', 'I', 'S', 'T'};
-constexpr size_t FirstEntry = 12;    // entry 0 begins 12 bytes after the tag
-constexpr size_t EntryHead = 12;     // turn, year and count
-constexpr int32_t MostCivs = 32;     // a game holds at most 32 players, barbarians included
-constexpr int32_t PlayerCiv = 1;
+constexpr size_t FirstEntry = 12;  // entry 0 begins 12 bytes after the tag
+constexpr size_t EntryHead = 12;   // turn, year and count
+constexpr int32_t MostCivs = 32;   // a game holds at most 32 players, barbarians included
+constexpr int PlainArrays = 4;     // ids, power, score, culture
+constexpr int VictoryArrays = 5;   // and victory points
 
 // The signed 32-bit little-endian number at image[at]; the caller has checked
 // that all four bytes lie inside the image. Built byte by byte so that the
@@ -64,58 +87,115 @@ size_t findTag(const uint8_t *image, size_t length)
     return length;
 }
 
-// Takes civilization 1's score from the entry at image[at] and the entry's
-// length in bytes. False, with score untouched, when the entry is malformed (a
-// count outside 0 to 32, or bytes past the image) or does not list
-// civilization 1.
-bool readPlayerScore(const uint8_t *image, size_t length, size_t at, size_t &entryLength,
-                     int32_t &score)
+// Where one entry lies, as far as a walk needs it.
+struct EntryPlace {
+    size_t civs;    // c
+    size_t length;  // in bytes, head and arrays
+};
+
+// The entry at image[at] read with arrays arrays per civilization, if it is
+// entry j of the chain: its turn is j, its count lies in 0 to 32 and all of
+// it lies inside the image.
+std::optional<EntryPlace> entryAt(const uint8_t *image, size_t length, size_t at, int arrays,
+                                  size_t j)
 {
     if (at > length || length - at < EntryHead)
-        return false;
+        return std::nullopt;
+    if (readInt32(image, at) != int32_t(j))  // j < N, so it fits
+        return std::nullopt;
     const int32_t count = readInt32(image, at + 8);
     if (count < 0 || count > MostCivs)
-        return false;
-    const size_t civs = size_t(count);
-    entryLength = EntryHead + 16 * civs;
-    if (length - at < entryLength)
-        return false;
-    const size_t ids = at + EntryHead;
-    for (size_t k = 0; k < civs; ++k) {
-        if (readInt32(image, ids + 4 * k) == PlayerCiv) {
-            score = readInt32(image, ids + 8 * civs + 4 * k);
-            return true;
-        }
+        return std::nullopt;
+    const EntryPlace place{size_t(count), EntryHead + 4 * size_t(arrays) * size_t(count)};
+    if (length - at < place.length)
+        return std::nullopt;
+    return place;
+}
+
+// How many entries, from entry 0 on, chain when each civilization has arrays
+// arrays. Walks without keeping anything, so that the shape is settled before
+// a single entry is copied.
+size_t chainLength(const uint8_t *image, size_t length, size_t first, size_t claimed, int arrays)
+{
+    size_t at = first;
+    size_t j = 0;
+    for (; j < claimed; ++j) {
+        const std::optional<EntryPlace> place = entryAt(image, length, at, arrays, j);
+        if (!place)
+            break;
+        at += place->length;
     }
-    return false;
+    return j;
 }
 
 } // namespace
 
-bool readScoreHistory(const uint8_t *image, size_t length, chart::ScoreTable &slots)
+std::optional<ScoreSection> readScoreSection(const uint8_t *image, size_t length)
 {
     const size_t tag = findTag(image, length);
     if (tag == length)
-        return false;
+        return std::nullopt;
 
+    ScoreSection section;
     // A count cut off by the end of the image reads as no entries.
-    int32_t entries = 0;
     if (length - tag >= 8)
-        entries = readInt32(image, tag + 4);
+        section.claimedEntries = readInt32(image, tag + 4);
+    const size_t claimed = section.claimedEntries > 0 ? size_t(section.claimedEntries) : 0;
+    const size_t first = tag + FirstEntry;
 
+    // A real save chains all the way in its own shape, so the other is only
+    // walked when the first falls short.
+    size_t entries = chainLength(image, length, first, claimed, PlainArrays);
+    if (entries < claimed) {
+        const size_t withVictory = chainLength(image, length, first, claimed, VictoryArrays);
+        if (withVictory > entries) {
+            entries = withVictory;
+            section.arraysPerCiv = VictoryArrays;
+        }
+    }
+
+    section.entries.reserve(entries);
+    size_t at = first;
+    for (size_t j = 0; j < entries; ++j) {
+        const EntryPlace place = *entryAt(image, length, at, section.arraysPerCiv, j);
+        Entry entry{readInt32(image, at), readInt32(image, at + 4), {}};
+        entry.civs.reserve(place.civs);
+        const size_t arrays = at + EntryHead;
+        const size_t stride = 4 * place.civs;  // from one array to the next
+        for (size_t k = 0; k < place.civs; ++k) {
+            const size_t id = arrays + 4 * k;
+            CivRecord civ{readInt32(image, id), readInt32(image, id + stride),
+                          readInt32(image, id + 2 * stride), readInt32(image, id + 3 * stride),
+                          std::nullopt};
+            if (section.arraysPerCiv == VictoryArrays)
+                civ.victoryPoints = readInt32(image, id + 4 * stride);
+            entry.civs.push_back(civ);
+        }
+        section.entries.push_back(std::move(entry));
+        at += place.length;
+    }
+    return section;
+}
+
+void fillScoreTable(const ScoreSection &section, chart::ScoreTable &slots, int32_t civ)
+{
     // Slot i takes entry i - 1 only while i < N, so the newest entry is left
     // out: the chart has always drawn N - 1 entries of a section.
-    // The history ends at the first entry that cannot be read or does not
-    // list the player; the slots after it hold 0.
-    size_t at = tag + FirstEntry;
+    // The history ends at the first entry that was not read or does not list
+    // civ; the slots after it hold 0.
     int i = 1;
-    for (; i < entries && i <= chart::Entries; ++i) {
-        size_t entryLength = 0;
-        if (!readPlayerScore(image, length, at, entryLength, slots[size_t(i)]))
+    for (; i < section.claimedEntries && i <= chart::Entries
+           && size_t(i) <= section.entries.size();
+         ++i) {
+        const std::vector<CivRecord> &civs = section.entries[size_t(i) - 1].civs;
+        const auto listed = std::find_if(civs.begin(), civs.end(),
+                                         [civ](const CivRecord &c) { return c.id == civ; });
+        if (listed == civs.end())
             break;
-        at += entryLength;
+        slots[size_t(i)] = listed->score;
     }
     for (; i <= chart::Entries; ++i)
         slots[size_t(i)] = 0;
-    return true;
 }
+
+} // namespace history

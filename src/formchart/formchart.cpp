@@ -150,7 +150,10 @@ void TFormMain::LoadSave(TObject *Sender)
 
 void TFormMain::ReadScoreHistory(TObject *, const uint8_t *Image, uint32_t Length)
 {
-    readScoreHistory(Image, Length, ScoreHistory);
+    // The window charts civilization 1 alone; the section holds every
+    // civilization, for the command line.
+    if (const auto Section = history::readScoreSection(Image, Length))
+        history::fillScoreTable(*Section, ScoreHistory);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,11 @@
 // vantorel-cli history, run as a process: the table of the real saves, the
-// running mean as the chart computes it, and the exit codes.
+// running mean as the chart computes it, every civilization's rows with
+// --all, synthetic saves of both shapes, and the exit codes.
 #include "run_cli.h"
 
 #include "core/chart.h"
+#include "core/history_writer.h"
+#include "core/implode_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,19 +26,20 @@ QString savePath(const QString &name)
     return QStringLiteral(VANTOREL_TEST_DATA "/saves/") + name;
 }
 
-
-// Civilization 1's score by turn, from a walked history.
-std::map<int, int32_t> playerScores(const QString &csvPath)
+// A civilization's score by turn, from a walked history.
+std::map<int, int32_t> playerScores(const QString &csvPath, const QByteArray &civ = "1")
 {
     std::map<int, int32_t> scores;
     const QList<QByteArray> lines = readAll(csvPath).split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {  // after turn,date,civ_id,power,score,culture
         const QList<QByteArray> row = lines[i].split(',');
-        if (row.size() >= 5 && row[2] == "1")
+        if (row.size() >= 5 && row[2] == civ)
             scores[row[0].toInt()] = row[4].toInt();
     }
     return scores;
 }
+
+const QByteArray AllHeader = "turn,year,civ,power,score,culture,victory_points\n";
 
 struct Row {
     int entry;
@@ -90,6 +94,56 @@ TEST_P(CliHistoryRealSave, PrintsThePlayersScoresAndTheirRunningMean)
         ASSERT_EQ(row.entry, i);
         ASSERT_EQ(row.score, want) << "entry " << i;
         ASSERT_EQ(row.mean, shortest(mean.add(want))) << "entry " << i;
+    }
+}
+
+// --all is the walked history itself, row for row, with an empty
+// victory_points column: none of these games keeps victory points.
+TEST_P(CliHistoryRealSave, AllGivesEveryCivilizationsRows)
+{
+    const RealSave &save = GetParam();
+    const QByteArray walked = readAll(savePath(QString::fromLatin1(save.history)));
+    ASSERT_TRUE(walked.startsWith("turn,date,civ_id,power,score,culture\n"));
+
+    const CliRun run = runCli({QStringLiteral("history"), QStringLiteral("--all"),
+                               savePath(QString::fromLatin1(save.name))});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_EQ(run.err, QByteArray());
+    ASSERT_TRUE(run.out.startsWith(AllHeader)) << run.out.left(100).constData();
+
+    QList<QByteArray> want = walked.split('\n');
+    QList<QByteArray> got = run.out.split('\n');
+    ASSERT_EQ(want.takeLast(), "");
+    ASSERT_EQ(got.takeLast(), "");
+    ASSERT_EQ(got.size(), want.size());
+    for (qsizetype i = 1; i < want.size(); ++i)
+        ASSERT_EQ(got[i], want[i] + ',') << "line " << i + 1;
+    EXPECT_EQ(want.last().split(',').first().toInt(), save.entries - 1);  // the newest entry too
+}
+
+// --civ 1 is the table without it; another civilization's table runs until
+// the first turn that no longer lists it.
+TEST_P(CliHistoryRealSave, CivGivesThatCivilizationsTable)
+{
+    const RealSave &save = GetParam();
+    const QString path = savePath(QString::fromLatin1(save.name));
+    const QString history = savePath(QString::fromLatin1(save.history));
+    EXPECT_EQ(runCli({QStringLiteral("history"), QStringLiteral("--civ"), QStringLiteral("1"), path}).out,
+              runCli({QStringLiteral("history"), path}).out);
+
+    for (const int civ : {2, 4}) {
+        SCOPED_TRACE(civ);
+        const CliRun run = runCli({QStringLiteral("history"), QStringLiteral("--civ"),
+                                   QString::number(civ), path});
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        const std::vector<Row> table = rows(run.out);
+        ASSERT_EQ(table.size(), size_t(chart::Entries));
+        const std::map<int, int32_t> scores = playerScores(history, QByteArray::number(civ));
+        bool listed = true;
+        for (int i = 1; i <= chart::Entries; ++i) {
+            listed = listed && i < save.entries && scores.count(i - 1);
+            ASSERT_EQ(table[size_t(i - 1)].score, listed ? scores.at(i - 1) : 0) << "entry " << i;
+        }
     }
 }
 
@@ -180,10 +234,16 @@ TEST(CliHistory, NothingToPrintExitsOne)
 TEST(CliHistory, UsageErrorsExitTwo)
 {
     const QString save = savePath(QStringLiteral("unc-test.sav"));
+    const QString civ = QStringLiteral("--civ");
     const QStringList cases[] = {
         {QStringLiteral("history")},
         {QStringLiteral("history"), save, save},
         {QStringLiteral("history"), QStringLiteral("--frobnicate"), save},
+        {QStringLiteral("history"), save, civ},
+        {QStringLiteral("history"), civ, QStringLiteral("two"), save},
+        {QStringLiteral("history"), civ, QStringLiteral("1.5"), save},
+        {QStringLiteral("history"), civ, QStringLiteral("99999999999"), save},
+        {QStringLiteral("history"), civ, QStringLiteral("2"), QStringLiteral("--all"), save},
     };
     for (const QStringList &arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
@@ -199,6 +259,141 @@ TEST(CliHistory, HelpNamesTheSave)
     const CliRun run = runCli({QStringLiteral("history"), QStringLiteral("--help")});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.contains("SAVE")) << run.out.constData();
+    EXPECT_TRUE(run.out.contains("--civ <N>")) << run.out.constData();
+    EXPECT_TRUE(run.out.contains("--all")) << run.out.constData();
+    EXPECT_TRUE(run.out.contains("victory_points")) << run.out.constData();
+}
+
+// Saves written here, in both shapes, plain and compressed: a game of 60
+// turns whose 8 civilizations, civilization 1 listed last, fall to 5 at turn
+// 20 and to 2 at turn 45.
+struct SyntheticSave {
+    const char *name;
+    int arrays;
+    bool compressed;
+};
+
+class CliHistorySynthetic : public testing::TestWithParam<SyntheticSave> {
+protected:
+    static constexpr int Turns = 60;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_scratch.isValid());
+        m_writer.raw("CIV3 a synthetic game ").arrays(GetParam().arrays).hist(Turns)
+            .turnsPlayerLast(8, 0, 20).turnsPlayerLast(5, 20, 45).turns(2, 45, Turns);
+        std::vector<uint8_t> image = m_writer.done();
+        if (GetParam().compressed)
+            image = implodeImage(image);
+        m_save = m_scratch.filePath(QStringLiteral("game.SAV"));
+        writeAll(m_save, QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size())));
+    }
+
+    // The rows --all should print: every entry the writer wrote.
+    QByteArray allRows() const
+    {
+        QByteArray csv = AllHeader;
+        for (const history::Entry &entry : m_writer.written()) {
+            for (const history::CivRecord &civ : entry.civs) {
+                csv += QByteArray::number(entry.turn) + ',' + QByteArray::number(entry.year) + ','
+                    + QByteArray::number(civ.id) + ',' + QByteArray::number(civ.power) + ','
+                    + QByteArray::number(civ.score) + ',' + QByteArray::number(civ.culture) + ',';
+                if (civ.victoryPoints)
+                    csv += QByteArray::number(*civ.victoryPoints);
+                csv += '\n';
+            }
+        }
+        return csv;
+    }
+
+    QTemporaryDir m_scratch;
+    HistoryWriter m_writer;
+    QString m_save;
+};
+
+TEST_P(CliHistorySynthetic, AllGivesEveryCivilizationsTrueRows)
+{
+    const CliRun run = runCli({QStringLiteral("history"), QStringLiteral("--all"), m_save});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_EQ(run.err, QByteArray());
+    EXPECT_EQ(run.out, allRows());
+}
+
+// Civilization 1's table, as the window charts it, and civilization 4's,
+// which ends when it is eliminated: the scores the writer gave them
+// (HistoryWriter::civs), turn by turn.
+TEST_P(CliHistorySynthetic, TableGivesTheCivilizationsTrueScores)
+{
+    const struct {
+        QStringList options;
+        int32_t civ;
+        int lastEntry;  // entries 1 to it hold the scores, 0 after
+    } cases[] = {
+        {{}, 1, Turns - 1},
+        {{QStringLiteral("--civ"), QStringLiteral("1")}, 1, Turns - 1},
+        {{QStringLiteral("--civ"), QStringLiteral("4")}, 4, 45},
+        {{QStringLiteral("--civ"), QStringLiteral("7")}, 7, 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.civ);
+        const CliRun run = runCli(QStringList{QStringLiteral("history")} + c.options + QStringList{m_save});
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        EXPECT_EQ(run.err, QByteArray());
+        const std::vector<Row> table = rows(run.out);
+        ASSERT_EQ(table.size(), size_t(chart::Entries));
+        chart::RunningMean mean;
+        for (int i = 1; i <= chart::Entries; ++i) {
+            const int32_t want = i <= c.lastEntry ? c.civ * 1000 + (i - 1) : 0;
+            ASSERT_EQ(table[size_t(i - 1)].score, want) << "entry " << i;
+            ASSERT_EQ(table[size_t(i - 1)].mean, shortest(mean.add(want))) << "entry " << i;
+        }
+    }
+}
+
+TEST_P(CliHistorySynthetic, CivilizationNeverListedExitsOne)
+{
+    for (const char *civ : {"9", "0", "-1"}) {
+        SCOPED_TRACE(civ);
+        const CliRun run = runCli({QStringLiteral("history"), QStringLiteral("--civ"),
+                                   QString::fromLatin1(civ), m_save});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, QByteArray());
+        EXPECT_EQ(run.err, ("vantorel-cli: " + m_save + ": civilization " + civ
+                            + " does not appear in the score history\n")
+                               .toUtf8());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CliHistorySynthetic,
+                         testing::Values(SyntheticSave{"FourArraysPlain", 4, false},
+                                         SyntheticSave{"FourArraysCompressed", 4, true},
+                                         SyntheticSave{"VictoryPointsPlain", 5, false},
+                                         SyntheticSave{"VictoryPointsCompressed", 5, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A section that stops before the count it claims is printed as far as it
+// goes, with a warning, in every form.
+TEST(CliHistory, HistoryEndingEarlyPrintsWithAWarning)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    HistoryWriter writer;
+    writer.raw("CIV3").arrays(5).hist(50).turns(3, 0, 30).entry(HistoryWriter::civs(3, 30), 40);
+    const std::vector<uint8_t> image = writer.done();
+    const QString save = scratch.filePath(QStringLiteral("short.SAV"));
+    writeAll(save, QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size())));
+
+    const QByteArray warning = ("vantorel-cli: " + save
+                                + ": warning: the score history claims 50 entries, of which 30 "
+                                  "could be read\n")
+                                   .toUtf8();
+    for (const QStringList &options : {QStringList{}, QStringList{QStringLiteral("--all")}}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const CliRun run = runCli(QStringList{QStringLiteral("history")} + options + QStringList{save});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, warning);
+        EXPECT_EQ(run.out.count('\n'), options.isEmpty() ? chart::Entries + 1 : 1 + 30 * 3);
+    }
 }
 
 } // namespace

@@ -95,7 +95,10 @@ TEST(FittingMaxScore, RealSaves)
         const SaveImage image = openSaveImage(saves + name);
         chart::ScoreTable table{};
         EXPECT_TRUE(image.looksLikeSave()) << name;
-        EXPECT_TRUE(readScoreHistory(image.bytes.data(), image.bytes.size(), table)) << name;
+        const auto section = history::readScoreSection(image.bytes.data(), image.bytes.size());
+        EXPECT_TRUE(section) << name;
+        if (section)
+            history::fillScoreTable(*section, table);
         return table;
     };
     const chart::ScoreTable cotm162 = tableOf("COTM162_C3C122_01.SAV");

@@ -124,8 +124,10 @@ protected:
 chart::ScoreTable loadAsTheWindowDoes(const SaveImage &image)
 {
     chart::ScoreTable slots = earlierTable();
-    if (image.looksLikeSave())
-        readScoreHistory(image.bytes.data(), image.bytes.size(), slots);
+    if (image.looksLikeSave()) {
+        if (const auto section = history::readScoreSection(image.bytes.data(), image.bytes.size()))
+            history::fillScoreTable(*section, slots);
+    }
     return slots;
 }
 

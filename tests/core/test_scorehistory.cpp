@@ -3,89 +3,55 @@
 // test_savefile.cpp.
 #include "core/scorehistory.h"
 
+#include "core/history_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// gtest prints an entry that differs field by field.
+namespace history {
+
+void PrintTo(const Entry &entry, std::ostream *out)
+{
+    *out << "turn " << entry.turn << ", year " << entry.year << ":";
+    for (const CivRecord &civ : entry.civs) {
+        *out << " {" << civ.id << ' ' << civ.power << ' ' << civ.score << ' ' << civ.culture;
+        if (civ.victoryPoints)
+            *out << ' ' << *civ.victoryPoints;
+        *out << '}';
+    }
+}
+
+} // namespace history
 
 namespace {
 
 constexpr int32_t Untouched = 0x5A5A5A5A;
 
-struct Civ {
-    int32_t id;
-    int32_t score;
-};
-using Entry = std::vector<Civ>;
+using Image = HistoryWriter;  // a save image with a score-history section
 
-// Civilizations 1 to count in turn t, each with its own score so that a
-// reader taking the wrong civilization, turn or array is caught.
-Entry civs(int count, int t)
+HistoryWriter::List civs(int count, int t)
 {
-    Entry entry;
-    for (int id = 1; id <= count; ++id)
-        entry.push_back({id, id * 1000 + t});
-    return entry;
+    return HistoryWriter::civs(count, t);
 }
 
-// A save image, written as the game writes it: little-endian 32-bit numbers.
-class Image {
-public:
-    Image &raw(std::string_view text)
-    {
-        m_bytes.insert(m_bytes.end(), text.begin(), text.end());
-        return *this;
-    }
-    Image &bytes(std::initializer_list<uint8_t> list)
-    {
-        m_bytes.insert(m_bytes.end(), list);
-        return *this;
-    }
-    Image &int32(int64_t value)
-    {
-        const auto v = static_cast<uint32_t>(value);
-        return bytes({uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
-    }
-    // The tag, the entry count and the bit set of civilizations.
-    Image &hist(int64_t count) { return raw("HIST").int32(count).int32(0x1FE); }
-    // One entry; count overrides the number of civilizations it claims.
-    Image &entry(const Entry &list, std::optional<int32_t> count = std::nullopt)
-    {
-        int32(m_turn).int32(-4000 + 50 * m_turn).int32(count.value_or(int32_t(list.size())));
-        for (const Civ &civ : list)
-            int32(civ.id);
-        for (const Civ &civ : list)
-            int32(civ.id * 7 + 1);  // power
-        for (const Civ &civ : list)
-            int32(civ.score);
-        for (const Civ &civ : list)
-            int32(civ.id * 11 + 3);  // culture
-        ++m_turn;
-        return *this;
-    }
-    // Turns first to last - 1, each listing count civilizations.
-    Image &turns(int count, int first, int last)
-    {
-        for (int t = first; t < last; ++t)
-            entry(civs(count, t));
-        return *this;
-    }
-    Image &cut(size_t drop)
-    {
-        m_bytes.resize(m_bytes.size() - drop);
-        return *this;
-    }
-    std::vector<uint8_t> done() const { return m_bytes; }
-
-private:
-    std::vector<uint8_t> m_bytes;
-    int32_t m_turn = 0;
-};
+// What the window does with an image: the section, then civilization 1's
+// table. False, with the table untouched, when there is no tag.
+bool loadTable(const uint8_t *image, size_t length, chart::ScoreTable &slots)
+{
+    const std::optional<history::ScoreSection> section = history::readScoreSection(image, length);
+    if (section)
+        history::fillScoreTable(*section, slots);
+    return section.has_value();
+}
 
 struct Case {
     std::string name;
@@ -146,6 +112,32 @@ std::vector<Case> cases()
         {"MissingPlayerInTheNewestEntryIsNotRead",
          Image().raw(lead).hist(4).turns(3, 0, 3).entry({{2, 1}}).done(), true,
          playerScores(0, 3)},
+
+        // Games with victory points: a fifth array per civilization.
+        {"VictoryPointsWithEliminations",
+         Image().raw(lead).arrays(5).hist(40).turns(9, 0, 15).turns(7, 15, 30).turns(2, 30, 40)
+             .done(),
+         true, playerScores(0, 39)},
+        {"VictoryPointsPlayerListedLast",
+         Image().raw(lead).arrays(5).hist(30).turnsPlayerLast(8, 0, 10).turnsPlayerLast(5, 10, 30)
+             .done(),
+         true, playerScores(0, 29)},
+        {"VictoryPointsCount600StopsAt540",
+         Image().raw(lead).arrays(5).hist(600).turns(3, 0, 600).done(), true, playerScores(0, 540)},
+        {"VictoryPointsPlayerMissingEndsTheHistory",
+         Image().raw(lead).arrays(5).hist(10).turns(3, 0, 5).entry({{2, 2005}, {3, 3005}})
+             .turns(3, 6, 10).done(),
+         true, playerScores(0, 5)},
+
+        // The turn numbers: entry j holds turn j.
+        {"TurnOutOfStepEndsTheHistory",
+         Image().raw(lead).hist(10).turns(4, 0, 5).nextTurn(6).turns(4, 6, 10).done(), true,
+         playerScores(0, 5)},
+        {"VictoryPointsTurnOutOfStepEndsTheHistory",
+         Image().raw(lead).arrays(5).hist(10).turns(4, 0, 5).nextTurn(4).turns(4, 5, 10).done(),
+         true, playerScores(0, 5)},
+        {"FirstEntryNotTurnZero", Image().raw(lead).hist(5).nextTurn(1).turns(4, 0, 5).done(),
+         true, {}},
 
         // Malformed entries.
         {"CountMinusOneEndsTheHistory",
@@ -214,7 +206,7 @@ TEST_P(ReadScoreHistory, FillsTheTable)
 
     chart::ScoreTable slots;
     slots.fill(Untouched);
-    EXPECT_EQ(readScoreHistory(image.get(), c.image.size(), slots), c.found);
+    EXPECT_EQ(loadTable(image.get(), c.image.size(), slots), c.found);
 
     EXPECT_EQ(slots[0], Untouched);
     for (int i = 1; i <= chart::Entries; ++i) {
@@ -238,12 +230,121 @@ TEST(ReadScoreHistoryAgain, ReplacesAnEarlierTable)
     const std::vector<uint8_t> shortGame = Image().hist(11).turns(6, 0, 11).done();
 
     chart::ScoreTable slots{};
-    ASSERT_TRUE(readScoreHistory(longGame.data(), longGame.size(), slots));
+    ASSERT_TRUE(loadTable(longGame.data(), longGame.size(), slots));
     ASSERT_EQ(slots[299], 1298);
-    ASSERT_TRUE(readScoreHistory(shortGame.data(), shortGame.size(), slots));
+    ASSERT_TRUE(loadTable(shortGame.data(), shortGame.size(), slots));
     EXPECT_EQ(slots[10], 1009);
     EXPECT_EQ(slots[11], 0);
     EXPECT_EQ(slots[299], 0);
+}
+
+// Every civilization's entries, as the section holds them.
+
+struct SectionCase {
+    std::string name;
+    HistoryWriter writer;
+    int arraysPerCiv;  // the shape the reader should take
+    size_t entries;    // how many of the written entries it should read
+};
+
+std::vector<SectionCase> sectionCases()
+{
+    const std::string lead = "CIV3\x01\x02GAME";
+    return {
+        // The whole section, in both shapes.
+        {"FourArraysEliminationsPlayerLast",
+         Image().raw(lead).hist(40).turnsPlayerLast(9, 0, 12).turnsPlayerLast(7, 12, 25)
+             .turns(3, 25, 40),
+         4, 40},
+        {"FiveArraysEliminationsPlayerLast",
+         Image().raw(lead).arrays(5).hist(40).turnsPlayerLast(9, 0, 12)
+             .turnsPlayerLast(7, 12, 25).turns(3, 25, 40),
+         5, 40},
+        {"FiveArraysOneCivilization", Image().raw(lead).arrays(5).hist(20).turns(1, 0, 20), 5, 20},
+        {"FiveArrays32Civilizations", Image().raw(lead).arrays(5).hist(3).turns(32, 0, 3), 5, 3},
+        {"NewestEntryIsRead", Image().raw(lead).hist(3).turns(2, 0, 3), 4, 3},
+        {"EntriesPastTheCountAreNotRead", Image().raw(lead).arrays(5).hist(3).turns(2, 0, 6), 5,
+         3},
+        {"EntryWithoutThePlayerIsKept",
+         Image().raw(lead).hist(6).turns(3, 0, 3).entry({{2, 2003}, {3, 3003}}).turns(3, 4, 6), 4,
+         6},
+        {"CountZero", Image().raw(lead).hist(0).turns(3, 0, 3), 4, 0},
+        {"NegativeCount", Image().raw(lead).arrays(5).hist(-1).turns(3, 0, 3), 4, 0},
+
+        // Which shape, when the turns do not settle it.
+        {"EveryEntryEmptyTakesFour",
+         Image().raw(lead).arrays(5).hist(5).entry({}).entry({}).entry({}).entry({}).entry({}), 4,
+         5},
+        {"NeitherChainsAllTieTakesFour",
+         Image().raw(lead).arrays(5).hist(5).entry({}).entry(civs(33, 1)).turns(3, 2, 5), 4, 1},
+        {"NeitherChainsAllLongerWalkWins",
+         Image().raw(lead).arrays(5).hist(0x7FFFFFFF).turns(6, 0, 30), 5, 30},
+
+        // Where the history ends early.
+        {"FiveArraysCount33EndsTheHistory",
+         Image().raw(lead).arrays(5).hist(10).turns(3, 0, 4).entry(civs(3, 4), 33).turns(3, 5, 10),
+         5, 4},
+        {"FiveArraysCountMinusOneEndsTheHistory",
+         Image().raw(lead).arrays(5).hist(10).turns(3, 0, 4).entry(civs(3, 4), -1).turns(3, 5, 10),
+         5, 4},
+        {"FiveArraysCutOffByImageEnd",
+         Image().raw(lead).arrays(5).hist(10).turns(5, 0, 6).cut(1), 5, 5},
+        {"FourArraysTurnOutOfStep",
+         Image().raw(lead).hist(10).turns(4, 0, 5).nextTurn(6).turns(4, 6, 10), 4, 5},
+        {"FiveArraysTurnRepeated",
+         Image().raw(lead).arrays(5).hist(10).turns(4, 0, 5).nextTurn(4).turns(4, 5, 10), 5, 5},
+    };
+}
+
+class ReadScoreSection : public testing::TestWithParam<SectionCase> {};
+
+TEST_P(ReadScoreSection, ReadsEveryCivilizationInTheShapeTheTurnsShow)
+{
+    const SectionCase &c = GetParam();
+    const std::vector<uint8_t> bytes = c.writer.done();
+    auto image = std::make_unique<uint8_t[]>(bytes.size());
+    std::memcpy(image.get(), bytes.data(), bytes.size());
+
+    const std::optional<history::ScoreSection> section =
+        history::readScoreSection(image.get(), bytes.size());
+    ASSERT_TRUE(section);
+    EXPECT_EQ(section->arraysPerCiv, c.arraysPerCiv);
+    ASSERT_EQ(section->entries.size(), c.entries);
+    for (size_t j = 0; j < c.entries; ++j)
+        ASSERT_EQ(section->entries[j], c.writer.written()[j]) << "entry " << j;
+    const int32_t claimed = section->claimedEntries;
+    EXPECT_EQ(section->complete(), claimed >= 0 && size_t(claimed) == c.entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ReadScoreSection, testing::ValuesIn(sectionCases()),
+                         [](const auto &info) { return info.param.name; });
+
+// Any civilization's table, as --civ prints it: its scores until the first
+// entry that no longer lists it.
+TEST(FillScoreTable, TakesAnyCivilizationUntilItIsEliminated)
+{
+    HistoryWriter writer;
+    writer.arrays(5).hist(20).turnsPlayerLast(5, 0, 8).turns(3, 8, 20);
+    const std::vector<uint8_t> bytes = writer.done();
+    const std::optional<history::ScoreSection> section =
+        history::readScoreSection(bytes.data(), bytes.size());
+    ASSERT_TRUE(section);
+
+    const struct {
+        int32_t civ;
+        int lastSlot;  // slots 1 to it hold the civilization's scores, 0 after
+    } cases[] = {{1, 19}, {3, 19}, {4, 8}, {5, 8}, {6, 0}, {0, 0}, {-1, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.civ);
+        chart::ScoreTable slots;
+        slots.fill(Untouched);
+        history::fillScoreTable(*section, slots, c.civ);
+        EXPECT_EQ(slots[0], Untouched);
+        for (int i = 1; i <= chart::Entries; ++i) {
+            const int32_t want = i <= c.lastSlot ? c.civ * 1000 + (i - 1) : 0;
+            ASSERT_EQ(slots[size_t(i)], want) << "slot " << i;
+        }
+    }
 }
 
 } // namespace

@@ -2,8 +2,12 @@
 // Exit commands, errors in handlers and a description that cannot be read.
 #include "window_fixture.h"
 
+#include "core/history_writer.h"
+#include "core/implode_writer.h"
+
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QApplication>
 #include <QMenu>
@@ -140,6 +144,35 @@ TEST_F(Window, OpenLoadsAConfirmedSaveAndOffersItAgain)
     EXPECT_EQ(m_offered[1], save);
     EXPECT_EQ(history()[100], -1) << "the earlier file is not read again";
     (void)loaded;
+}
+
+// A game with victory points keeps a fifth array per civilization; the window
+// charts civilization 1's true scores all the same, listed last and through
+// eliminations, whether the save is stored plain or compressed.
+TEST_F(Window, OpenChartsThePlayerOfAVictoryPointGame)
+{
+    HistoryWriter writer;
+    writer.raw("CIV3 a game with victory locations ").arrays(5).hist(300)
+        .turnsPlayerLast(8, 0, 100).turnsPlayerLast(3, 100, 300);
+    const std::vector<uint8_t> plain = writer.done();
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        const std::vector<uint8_t> bytes = compressed ? implodeImage(plain) : plain;
+        const QString save = scratch.filePath(compressed ? QStringLiteral("c.SAV") : QStringLiteral("p.SAV"));
+        QFile file(save);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+        file.close();
+
+        history().fill(-7);
+        answerDialogWith(save);
+        form().Open->Click();
+        EXPECT_EQ(history()[0], -7);
+        for (int i = 1; i <= chart::Entries; ++i)
+            ASSERT_EQ(history()[size_t(i)], i < 300 ? 1000 + i - 1 : 0) << "slot " << i;
+    }
 }
 
 TEST_F(Window, MenuAndPictureButtonOpenAlikeWithoutTouchingTheBox)

@@ -1,0 +1,555 @@
+#include "desktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace e2e {
+
+namespace {
+
+// Where the window's controls stand in its client area; the window keeps
+// them there at every size, and the Open button at the right end.
+constexpr QPoint BoxCentre{124, 20};
+constexpr QPoint ClearCentre{261, 20};
+constexpr int OpenButtonFromRight = 54;
+constexpr QRect BoxRect{96, 12, 57, 17};
+constexpr QRect ClearRect{224, 8, 75, 25};
+// The text cursor stands right of the right-aligned text.
+constexpr QRect CursorRect{148, 13, 5, 16};
+
+constexpr int DesignedClient = 540;
+const QString MainTitle = QStringLiteral("^Vantorel v.01$");
+const QString DialogTitle = QStringLiteral("^Open$");
+
+using Clock = std::chrono::steady_clock;
+
+void pause(int ms)
+{
+    QThread::msleep(ms);
+}
+
+bool pollUntil(int timeoutMs, const std::function<bool()> &done)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        if (done())
+            return true;
+        if (Clock::now() >= end)
+            return false;
+        pause(50);
+    }
+}
+
+QString artifactFolder()
+{
+    const QString folder = QStringLiteral(VANTOREL_E2E_ARTIFACTS);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
+QString missingTools()
+{
+    struct Tool {
+        const char *program;
+        const char *package;
+    };
+    static const Tool tools[] = {
+        {"Xvfb", "xvfb"},       {"openbox", "openbox"}, {"xdotool", "xdotool"},
+        {"wmctrl", "wmctrl"},   {"xclip", "xclip"},     {"import", "imagemagick"},
+    };
+    QStringList missing;
+    for (const Tool &tool : tools)
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool.program)).isEmpty())
+            missing << QStringLiteral("%1 (Debian package %2)").arg(QLatin1String(tool.program),
+                                                                     QLatin1String(tool.package));
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("the real-display tests need %1; scripts/deps.sh test installs them")
+        .arg(missing.join(QStringLiteral(", ")));
+}
+
+// ---------------------------------------------------------------------------
+// Desktop
+
+Desktop::Desktop()
+{
+    if (const QString missing = missingTools(); !missing.isEmpty()) {
+        m_error = missing;
+        return;
+    }
+    if (!m_home.isValid()) {
+        m_error = QStringLiteral("cannot make a temporary HOME");
+        return;
+    }
+
+    // Xvfb writes the display number it chose to this pipe once it listens,
+    // so parallel tests never race for a number.
+    int fds[2];
+    if (pipe(fds) != 0) {
+        m_error = QStringLiteral("pipe failed");
+        return;
+    }
+    m_xvfb.setProgram(QStringLiteral("Xvfb"));
+    m_xvfb.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
+                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
+    m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_xvfb.start();
+    const bool started = m_xvfb.waitForStarted(10000);
+    close(fds[1]);
+    QByteArray number;
+    if (started) {
+        pollfd ready{fds[0], POLLIN, 0};
+        while (!number.endsWith('\n') && poll(&ready, 1, 10000) == 1) {
+            char c;
+            if (read(fds[0], &c, 1) != 1)
+                break;
+            number += c;
+        }
+    }
+    close(fds[0]);
+    if (number.trimmed().isEmpty()) {
+        m_error = QStringLiteral("Xvfb did not start");
+        return;
+    }
+    m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+
+    // The program sees a user of its own: a fresh HOME with no Wine prefix
+    // or Steam library, so no message of the save folder lookup comes up.
+    const QString runtime = m_home.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"WINEPREFIX", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                             "XDG_CURRENT_DESKTOP", "WAYLAND_DISPLAY", "SESSION_MANAGER"})
+        m_environment.remove(QString::fromLatin1(name));
+    m_environment.insert(QStringLiteral("DISPLAY"), m_display);
+    m_environment.insert(QStringLiteral("HOME"), m_home.path());
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+
+    m_windowManager.setProcessEnvironment(m_environment);
+    m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_windowManager.start(QStringLiteral("openbox"), {});
+    if (!m_windowManager.waitForStarted(10000)) {
+        m_error = QStringLiteral("openbox did not start");
+        return;
+    }
+    if (!pollUntil(30000, [this] { return run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).has_value(); }))
+        m_error = QStringLiteral("openbox did not take the display %1 (%2, exit code %3): %4")
+                      .arg(m_display)
+                      .arg(m_windowManager.state() == QProcess::Running ? QStringLiteral("running")
+                                                                         : QStringLiteral("ended"))
+                      .arg(m_windowManager.exitCode())
+                      .arg(QString::fromLocal8Bit(m_windowManager.readAll()));
+}
+
+Desktop::~Desktop()
+{
+    for (QProcess *process : {&m_windowManager, &m_xvfb}) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+}
+
+std::optional<QByteArray> Desktop::run(const QString &program, const QStringList &arguments, int timeoutMs,
+                                       const QByteArray &input) const
+{
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000))
+        return std::nullopt;
+    if (!input.isNull())
+        process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+void Desktop::killServer()
+{
+    m_xvfb.kill();
+    m_xvfb.waitForFinished(5000);
+}
+
+// ---------------------------------------------------------------------------
+// Vantorel
+
+Vantorel::Vantorel(Desktop &desktop, const QStringList &arguments, const QString &program, const QString &title)
+    : m_desktop(desktop)
+{
+    if (!desktop.ok()) {
+        fail(desktop.error());
+        return;
+    }
+    QProcessEnvironment environment = desktop.environment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_process.setProcessEnvironment(environment);
+    // To files, so a chatty program never blocks on a full pipe that no
+    // event loop of ours drains.
+    static int started = 0;
+    m_stderrPath = QStringLiteral("%1/vantorel-%2.stderr").arg(desktop.home()).arg(++started);
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setStandardErrorFile(m_stderrPath);
+    m_process.start(program.isEmpty() ? QStringLiteral(VANTOREL_BIN) : program, arguments);
+    if (!m_process.waitForStarted(10000)) {
+        fail(QStringLiteral("vantorel did not start"));
+        return;
+    }
+    QString window;
+    const bool shown = pollUntil(60000, [&] {
+        const auto ids = m_desktop.run(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(pid()),
+                                        QStringLiteral("--name"), title.isEmpty() ? MainTitle : title});
+        if (!ids)
+            return m_process.state() == QProcess::NotRunning;
+        window = QString::fromLatin1(ids->split('\n').constFirst());
+        return true;
+    });
+    if (!shown || window.isEmpty()) {
+        fail(QStringLiteral("the main window did not come up"));
+        return;
+    }
+    m_window = window;
+    const auto geometry = m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), m_window});
+    const QRegularExpression size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
+    const auto match = size.match(QString::fromLatin1(geometry.value_or(QByteArray())));
+    if (!match.hasMatch()) {
+        m_window.clear();
+        fail(QStringLiteral("cannot read the window's geometry"));
+        return;
+    }
+    // The window opens with the designed client area under its menu bar.
+    m_menuHeight = match.captured(2).toInt() - DesignedClient;
+    xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+}
+
+Vantorel::~Vantorel()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool Vantorel::fail(const QString &why)
+{
+    if (m_failure.isEmpty())
+        m_failure = why;
+    return false;
+}
+
+bool Vantorel::xdo(const QStringList &arguments)
+{
+    if (m_window.isEmpty())
+        return fail(QStringLiteral("no window"));
+    if (!m_desktop.run(QStringLiteral("xdotool"), arguments))
+        return fail(QStringLiteral("xdotool %1 failed").arg(arguments.join(QLatin1Char(' '))));
+    return true;
+}
+
+QSize Vantorel::clientSize()
+{
+    const auto geometry = m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), m_window});
+    const QRegularExpression size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
+    const auto match = size.match(QString::fromLatin1(geometry.value_or(QByteArray())));
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(1).toInt(), match.captured(2).toInt() - m_menuHeight};
+}
+
+bool Vantorel::key(const QString &keys)
+{
+    return xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")}
+               + keys.split(QLatin1Char(' ')));
+}
+
+bool Vantorel::type(const QString &text)
+{
+    return xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
+bool Vantorel::paste(const QString &text)
+{
+    // xclip stays behind, owning the clipboard, until the display goes.
+    if (!m_desktop.run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")},
+                       10000, text.toUtf8()))
+        return fail(QStringLiteral("xclip failed"));
+    return key(QStringLiteral("ctrl+v"));
+}
+
+bool Vantorel::click(int x, int y)
+{
+    return xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
+                QString::number(x), QString::number(y + m_menuHeight), QStringLiteral("click"),
+                QStringLiteral("1")});
+}
+
+bool Vantorel::clickBox()
+{
+    return click(BoxCentre.x(), BoxCentre.y());
+}
+
+bool Vantorel::clickClear()
+{
+    return click(ClearCentre.x(), ClearCentre.y());
+}
+
+bool Vantorel::clickOpenButton()
+{
+    return click(clientSize().width() - OpenButtonFromRight, 20);
+}
+
+bool Vantorel::menuOpen()
+{
+    // "File" opens with the mouse; Down then picks its first command.
+    if (!click(15, -m_menuHeight / 2))
+        return false;
+    pause(300);
+    return key(QStringLiteral("Down Return"));
+}
+
+bool Vantorel::menuExit()
+{
+    // Up from the closed-over menu picks its last command, Exit.
+    if (!click(15, -m_menuHeight / 2))
+        return false;
+    pause(300);
+    return key(QStringLiteral("Up Return"));
+}
+
+bool Vantorel::waitForWindow(const QString &namePattern, bool visible, int timeoutMs)
+{
+    return pollUntil(timeoutMs, [&] {
+        const bool there = m_desktop
+                               .run(QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--pid"), QString::number(pid()), QStringLiteral("--name"),
+                                     namePattern})
+                               .has_value();
+        return there == visible;
+    });
+}
+
+bool Vantorel::dialogChoose(const QString &path)
+{
+    if (!waitForWindow(DialogTitle, true, 20000))
+        return fail(QStringLiteral("the file dialog did not come up"));
+    // The name field has the focus, holding the last choice selected.
+    if (!key(QStringLiteral("ctrl+a")) || !type(path) || !key(QStringLiteral("Return")))
+        return false;
+    if (!waitForWindow(DialogTitle, false, 20000))
+        return fail(QStringLiteral("the file dialog did not close after Return"));
+    return true;
+}
+
+bool Vantorel::dialogCancel()
+{
+    if (!waitForWindow(DialogTitle, true, 20000))
+        return fail(QStringLiteral("the file dialog did not come up"));
+    if (!key(QStringLiteral("Escape")))
+        return false;
+    if (!waitForWindow(DialogTitle, false, 20000))
+        return fail(QStringLiteral("the file dialog did not close after Escape"));
+    return true;
+}
+
+bool Vantorel::waitForClientSize(bool maximized, int timeoutMs)
+{
+    return pollUntil(timeoutMs, [&] {
+        const QSize size = clientSize();
+        return maximized ? size.width() > DesignedClient : size == QSize(DesignedClient, DesignedClient);
+    });
+}
+
+bool Vantorel::maximize()
+{
+    if (!m_desktop.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), m_window,
+                                                  QStringLiteral("-b"),
+                                                  QStringLiteral("add,maximized_vert,maximized_horz")}))
+        return fail(QStringLiteral("wmctrl could not maximize"));
+    return waitForClientSize(true, 10000) || fail(QStringLiteral("the window did not grow"));
+}
+
+bool Vantorel::restore()
+{
+    if (!m_desktop.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), m_window,
+                                                  QStringLiteral("-b"),
+                                                  QStringLiteral("remove,maximized_vert,maximized_horz")}))
+        return fail(QStringLiteral("wmctrl could not restore"));
+    return waitForClientSize(false, 10000) || fail(QStringLiteral("the window did not come back to 540x540"));
+}
+
+bool Vantorel::closeBox()
+{
+    // What the close box does: the window manager asks the window to close.
+    if (!m_desktop.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), m_window}))
+        return fail(QStringLiteral("wmctrl could not close the window"));
+    return true;
+}
+
+std::optional<int> Vantorel::waitForExit(int timeoutMs)
+{
+    if (!m_process.waitForFinished(timeoutMs)) {
+        fail(QStringLiteral("vantorel did not end within %1 ms").arg(timeoutMs));
+        m_process.kill();
+        m_process.waitForFinished(5000);
+        return std::nullopt;
+    }
+    if (m_process.exitStatus() != QProcess::NormalExit) {
+        fail(QStringLiteral("vantorel crashed"));
+        return std::nullopt;
+    }
+    return m_process.exitCode();
+}
+
+QByteArray Vantorel::standardError()
+{
+    QFile file(m_stderrPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QImage Vantorel::screenshot()
+{
+    const auto png = m_desktop.run(QStringLiteral("import"),
+                                   {QStringLiteral("-window"), m_window, QStringLiteral("png:-")});
+    if (!png)
+        return {};
+    const QImage window = QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32);
+    return window.copy(0, m_menuHeight, window.width(), window.height() - m_menuHeight);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+std::vector<Mask> cursorMask()
+{
+    return {{CursorRect, "the box's blinking text cursor"}};
+}
+
+std::vector<Mask> focusMasks()
+{
+    return {{BoxRect.adjusted(-2, -2, 2, 2), "the box, with or without the focus"},
+            {ClearRect.adjusted(-2, -2, 2, 2), "the Clear button, with or without the focus"}};
+}
+
+QImage render(QSize size, const QStringList &arguments)
+{
+    QTemporaryDir folder;
+    const QString output = folder.filePath(QStringLiteral("render.png"));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral(VANTOREL_CLI),
+                  QStringList{QStringLiteral("render"), QStringLiteral("--size"),
+                              QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                              QStringLiteral("-o"), output}
+                      + arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QImage(output).convertToFormat(QImage::Format_RGB32);
+}
+
+int differingPixels(const QImage &a, const QImage &b, const std::vector<Mask> &masks)
+{
+    if (a.size() != b.size())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if ((rowA[x] & 0xFFFFFF) == (rowB[x] & 0xFFFFFF))
+                continue;
+            bool masked = false;
+            for (const Mask &mask : masks)
+                masked = masked || mask.rect.contains(x, y);
+            if (!masked)
+                ++count;
+        }
+    }
+    return count;
+}
+
+::testing::AssertionResult showsPicture(Vantorel &app, const QImage &expected, const std::vector<Mask> &masks,
+                                        const QString &name)
+{
+    if (expected.isNull())
+        return ::testing::AssertionFailure() << "vantorel-cli render gave no picture";
+    QImage shot;
+    int differing = -1;
+    pollUntil(10000, [&] {
+        shot = app.screenshot();
+        differing = differingPixels(shot, expected, masks);
+        return differing == 0;
+    });
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
+
+    const QString base = artifactFolder() + QLatin1Char('/') + name;
+    shot.save(base + QStringLiteral("-screen.png"));
+    expected.save(base + QStringLiteral("-expected.png"));
+    QRect where;
+    if (differing > 0) {
+        QImage diff(expected.size(), QImage::Format_RGB32);
+        diff.fill(Qt::white);
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                if ((shot.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF)) {
+                    diff.setPixel(x, y, qRgb(255, 0, 0));
+                    where |= QRect(x, y, 1, 1);
+                }
+        diff.save(base + QStringLiteral("-diff.png"));
+    }
+    auto failure = ::testing::AssertionFailure();
+    if (differing < 0)
+        failure << "the screen shows " << shot.width() << "x" << shot.height() << ", the render "
+                << expected.width() << "x" << expected.height();
+    else
+        failure << differing << " pixels differ, within x " << where.left() << ".." << where.right() << ", y "
+                << where.top() << ".." << where.bottom();
+    return failure << "; pictures kept as " << base.toStdString() << "-*.png";
+}
+
+std::optional<QString> sanitizerReport(const QByteArray &stderrText)
+{
+    static const char *const markers[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                                          "runtime error:", "SUMMARY: UndefinedBehaviorSanitizer"};
+    for (const char *marker : markers) {
+        const qsizetype at = stderrText.indexOf(marker);
+        if (at >= 0)
+            return QString::fromLocal8Bit(stderrText.mid(qMax<qsizetype>(0, at - 200), 3000));
+    }
+    return std::nullopt;
+}
+
+QString savePath(const QString &name)
+{
+    return QStringLiteral(VANTOREL_TEST_DATA "/saves/") + name;
+}
+
+} // namespace e2e

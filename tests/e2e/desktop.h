@@ -1,0 +1,170 @@
+// The real-display harness: a private X server (Xvfb) with a window manager
+// (openbox), the real vantorel binary on it, and the user's hands: xdotool
+// for keys and the mouse, wmctrl for what the window manager does, xclip
+// for the clipboard and ImageMagick's import for screenshots.
+//
+// Every desktop is private to one test: Xvfb picks a free display number
+// itself (-displayfd), the program gets a fresh HOME, and both servers are
+// ended by process id when the test ends. A missing tool fails the test and
+// names the Debian package that brings it; scripts/deps.sh test installs
+// them all.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace e2e {
+
+// What the tests need of the machine; empty when everything is there,
+// otherwise a sentence naming what is missing.
+QString missingTools();
+
+// Xvfb with openbox on it. The constructor waits until the window manager
+// manages windows; ok() says whether all of that worked, error() why not.
+class Desktop {
+public:
+    Desktop();
+    ~Desktop();
+    Desktop(const Desktop &) = delete;
+    Desktop &operator=(const Desktop &) = delete;
+
+    bool ok() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    QString display() const { return m_display; }
+    // The environment of a program on this desktop, with a HOME of its own.
+    QProcessEnvironment environment() const { return m_environment; }
+    QString home() const { return m_home.path(); }
+
+    // Runs a tool on this display and returns its standard output; an empty
+    // optional when it failed or took longer than timeoutMs.
+    std::optional<QByteArray> run(const QString &program, const QStringList &arguments,
+                                  int timeoutMs = 10000, const QByteArray &input = {}) const;
+
+    // Ends the X server at once, as a crashed or disconnected display does.
+    void killServer();
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_xvfb;
+    QProcess m_windowManager;
+    QString m_display;
+    QProcessEnvironment m_environment;
+    QString m_error;
+};
+
+// The program under test on a desktop, and the actions a user takes on it.
+// Every action returns false (with failure() saying why) when it could not
+// be done, so tests can ASSERT on it.
+class Vantorel {
+public:
+    // Starts `program` (by default the vantorel binary of this build) with
+    // these arguments and waits for a window whose title matches
+    // `title` (by default the main window's).
+    Vantorel(Desktop &desktop, const QStringList &arguments = {}, const QString &program = {},
+             const QString &title = {});
+    ~Vantorel();
+
+    bool started() const { return !m_window.isEmpty(); }
+    QString failure() const { return m_failure; }
+    qint64 pid() const { return m_process.processId(); }
+    QProcess &process() { return m_process; }
+
+    // The client area's size as the window has it now.
+    QSize clientSize();
+
+    // Keys and text into whatever has the focus (xdotool key and type).
+    bool key(const QString &keys);
+    bool type(const QString &text);
+    // Puts text on the clipboard and pastes it into the focused box with
+    // ctrl+V: the box takes it as one change.
+    bool paste(const QString &text);
+    // A left click at client-area pixel (x, y).
+    bool click(int x, int y);
+
+    // The window's controls, where the layout puts them.
+    bool clickBox();
+    bool clickClear();
+    bool clickOpenButton();
+    // File > Open Civ III Save and File > Exit, chosen with the mouse and
+    // the arrow keys as a user does.
+    bool menuOpen();
+    bool menuExit();
+
+    // The real file dialog: waits for it, then types the path and presses
+    // Return, or presses Escape. Either way waits until it is gone.
+    bool dialogChoose(const QString &path);
+    bool dialogCancel();
+
+    // What the window manager does: maximize, restore, the close box.
+    bool maximize();
+    bool restore();
+    bool closeBox();
+
+    // Waits until the window is gone and the process has ended.
+    // The exit code, or nothing when it crashed or did not end in time.
+    std::optional<int> waitForExit(int timeoutMs = 30000);
+    // Whatever the process wrote to stderr so far.
+    QByteArray standardError();
+
+    // The client area as the screen shows it now.
+    QImage screenshot();
+
+private:
+    bool xdo(const QStringList &arguments);
+    bool waitForWindow(const QString &namePattern, bool visible, int timeoutMs);
+    bool waitForClientSize(bool maximized, int timeoutMs);
+    bool fail(const QString &why);
+
+    Desktop &m_desktop;
+    QProcess m_process;
+    QString m_stderrPath;  // where its stderr goes
+    QString m_window;    // X id of the main window, as xdotool prints it
+    int m_menuHeight = 0;
+    QString m_failure;
+};
+
+// A region of the client area that the comparison leaves out, and why.
+struct Mask {
+    QRect rect;
+    const char *why;
+};
+
+// The masks every comparison needs: the box's blinking text cursor.
+std::vector<Mask> cursorMask();
+// The whole of the box and of the Clear button, for a picture in which one
+// of them has the keyboard focus and the other platform shows none.
+std::vector<Mask> focusMasks();
+
+// Runs vantorel-cli render at this size with these arguments and returns
+// the picture; a null image when the command failed.
+QImage render(QSize size, const QStringList &arguments);
+
+// The pixels where a and b differ outside the masks; -1 when their sizes
+// differ.
+int differingPixels(const QImage &a, const QImage &b, const std::vector<Mask> &masks);
+
+// Takes screenshots until one matches `expected` outside the masks or the
+// time is up (repaints come when the program's event loop gets to them).
+// On a mismatch both pictures and a diff are kept in the build folder and
+// the message says where.
+::testing::AssertionResult showsPicture(Vantorel &app, const QImage &expected,
+                                        const std::vector<Mask> &masks, const QString &name);
+
+// A sanitizer report in a process's stderr, or nothing.
+std::optional<QString> sanitizerReport(const QByteArray &stderrText);
+
+// The real saves of the test data.
+QString savePath(const QString &name);
+
+} // namespace e2e
