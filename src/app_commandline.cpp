@@ -97,6 +97,7 @@ void applyCommandLine(TFormMain &form, const CommandLine &line)
     // The scale is set before the saves are opened, as a user would type it.
     if (!maxText)
         maxText = QString::number(fittingMaxScoreOf(line.saves));
+    // The window's first paint comes first, as it does before a user acts.
     vcl::Application->ProcessMessages();
     form.SetMaxScoreText(*maxText);
     vcl::Application->ProcessMessages();

@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-
 int main(int argc, char *argv[])
 {
     vcl::TApplication application(argc, argv);
