@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Counts the instructions ExplodeFile takes per byte of decoded image on the
 # two real compressed saves, under callgrind, in a Release build
-# (build-callgrind/). Only ExplodeFile and what it calls are counted
+# (build-callgrind/, preset callgrind). Only ExplodeFile and what it calls are counted
 # (--toggle-collect), so the figure leaves out process start and exit.
 #   scripts/callgrind-explode.sh [SAVE...]    default: COTM162 and COTM163
 # Exits 1 when a save is above its target: 11 for COTM162, 8.5 for COTM163.
@@ -12,11 +12,8 @@ if ! command -v valgrind >/dev/null; then
     echo "callgrind-explode.sh: valgrind is missing (Debian package valgrind)" >&2
     exit 1
 fi
-if [[ ! -f build-callgrind/CMakeCache.txt ]]; then
-    cmake -S . -B build-callgrind -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOREL_CORE_ONLY=ON \
-        -DVANTOREL_BUILD_TESTS=OFF -DVANTOREL_BUILD_BENCH=ON >/dev/null
-fi
-cmake --build build-callgrind --target explode_file >/dev/null
+cmake --preset callgrind >/dev/null
+cmake --build --preset callgrind --target explode_file >/dev/null
 
 saves=("$@")
 if [[ ${#saves[@]} -eq 0 ]]; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer (in build-fuzz/), and replays their seeds.
+# UndefinedBehaviorSanitizer (in build-fuzz/, preset fuzz), and replays their seeds.
 #   scripts/fuzz.sh                  replay every seed of fuzz/corpus/*/
 #   scripts/fuzz.sh --ci             then fuzz each target for FUZZ_SECONDS (60)
 #   scripts/fuzz.sh [--ci] NAME...   only these targets
@@ -32,16 +32,13 @@ if ! command -v "$compiler" >/dev/null; then
     echo "fuzz.sh: $compiler is missing; scripts/deps.sh ci installs it" >&2
     exit 1
 fi
-if [[ ! -f build-fuzz/CMakeCache.txt ]]; then
-    cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_CORE_ONLY=ON -DVANTOREL_BUILD_TESTS=OFF \
-        -DVANTOREL_FUZZ=ON -DVANTOREL_WERROR=ON
-fi
+# The preset names the same compiler.
+cmake --preset fuzz
 targets=()
 for name in "${names[@]}"; do
     targets+=("fuzz_$name")
 done
-cmake --build build-fuzz --target "${targets[@]}"
+cmake --build --preset fuzz --target "${targets[@]}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

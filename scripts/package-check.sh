@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package as a user would get it and checks what it installs:
-# a Release build in build-pkg/, `cpack -G DEB`, the .deb unpacked into a
+# a Release build in build-pkg/ (preset package), `cpack -G DEB`, the .deb unpacked into a
 # temporary root with `dpkg -x`, then the installed vantorel-cli is run and
 # the desktop file and metainfo are put through their validators.
 # Needs desktop-file-utils, appstream, dpkg-dev and file (scripts/deps.sh ci).
@@ -14,9 +14,8 @@ for tool in desktop-file-validate appstreamcli dpkg-shlibdeps file; do
     command -v "$tool" >/dev/null || { echo "package-check: $tool is missing (scripts/deps.sh ci)" >&2; exit 1; }
 done
 
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BUILD_TESTS=OFF \
-      -DVANTOREL_SANITIZE=OFF -DVANTOREL_CORE_ONLY=OFF -DVANTOREL_WERROR=OFF
-cmake --build "$dir"
+cmake --preset package
+cmake --build --preset package
 rm -f "$dir"/vantorel_*.deb
 (cd "$dir" && cpack -G DEB)
 debs=("$dir"/vantorel_*.deb)

@@ -4,9 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build
-[[ -f build/CMakeCache.txt ]] || cmake -S . -B build -G Ninja
-cmake --build build --target vantorel-cli
+cmake --preset app >/dev/null
+cmake --build --preset app --target vantorel-cli
 mkdir -p docs
-build/src/cli/vantorel-cli render --max 3000 -o docs/screenshot.png \
+build-app/src/cli/vantorel-cli render --max 3000 -o docs/screenshot.png \
     tests/data/saves/COTM163_C3C122_01.SAV tests/data/saves/COTM162_C3C122_01.SAV
 echo "wrote docs/screenshot.png"

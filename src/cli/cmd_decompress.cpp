@@ -1,13 +1,14 @@
 // vantorel-cli decompress SAVE OUT: the plain image of a saved game, the bytes
-// in which the window looks for the score history. A compressed save is
-// decoded; a plain save (first byte "C") is copied as it is.
+// in which the window looks for the score history. The save is opened as the
+// window opens it (core/savefile.h): a compressed save is decoded, a plain
+// save (first byte "C") is its own image.
 //
-// The image is written to a new file next to OUT and renamed to OUT only once
-// it is whole, so a failure leaves no partial OUT behind, and an OUT that
-// existed before is kept as it was.
+// What is left here is the writing: the image goes to a new file next to OUT
+// and is renamed to OUT only once it is whole, so a failure leaves no partial
+// OUT behind, and an OUT that existed before is kept as it was.
 #include "cli/commands.h"
 
-#include "core/explode.h"
+#include "core/savefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -73,61 +74,6 @@ private:
     bool m_committed = false;
 };
 
-// Copies the rest of `save` into `part`. Returns false after reporting why.
-bool copyPlain(QFile &save, QFile &part, const QString &savePath, const QString &outPath)
-{
-    char buffer[1 << 16];
-    for (;;) {
-        const qint64 got = save.read(buffer, sizeof buffer);
-        if (got < 0) {
-            reportFailure(savePath, QStringLiteral("cannot be read: ") + save.errorString());
-            return false;
-        }
-        if (got == 0)
-            break;
-        if (part.write(buffer, got) != got) {
-            reportFailure(outPath, QStringLiteral("cannot be written: ") + part.errorString());
-            return false;
-        }
-    }
-    part.close();
-    if (part.error() != QFileDevice::NoError) {
-        reportFailure(outPath, QStringLiteral("cannot be written: ") + part.errorString());
-        return false;
-    }
-    return true;
-}
-
-// Decodes `save` into `part`. Returns false after reporting why.
-bool explodeInto(const QString &savePath, const QString &partPath, const QString &outPath)
-{
-    errno = 0;
-    const ExplodeStatus status =
-        explodeFileStatus(QFile::encodeName(savePath).constData(), QFile::encodeName(partPath).constData());
-    const QString systemReason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
-    switch (status) {
-    case ExplodeStatus::Ok:
-        return true;
-    case ExplodeStatus::CannotOpenOutput:
-    case ExplodeStatus::WriteFailed:
-        reportFailure(outPath, systemReason.isEmpty() ? QStringLiteral("cannot be written")
-                                                      : QStringLiteral("cannot be written: ") + systemReason);
-        return false;
-    case ExplodeStatus::CannotOpenInput:
-    case ExplodeStatus::ReadFailed:
-        reportFailure(savePath, systemReason.isEmpty() ? QStringLiteral("cannot be read")
-                                                       : QStringLiteral("cannot be read: ") + systemReason);
-        return false;
-    case ExplodeStatus::BadHeader:
-    case ExplodeStatus::Truncated:
-    case ExplodeStatus::BadDistance:
-    case ExplodeStatus::TooLarge:
-        break;
-    }
-    reportFailure(savePath, QString::fromLatin1(explodeStatusText(status)));
-    return false;
-}
-
 } // namespace
 
 int runDecompress(const QStringList &arguments)
@@ -143,23 +89,10 @@ int runDecompress(const QStringList &arguments)
     const QString savePath = parser.positionalArguments().at(0);
     const QString outPath = parser.positionalArguments().at(1);
 
-    QFile save(savePath);
-    if (QFileInfo(savePath).isDir()) {
-        reportFailure(savePath, QStringLiteral("cannot be read: it is a folder"));
-        return ExitBadInput;
-    }
-    if (!save.open(QIODevice::ReadOnly)) {
-        reportFailure(savePath, QStringLiteral("cannot be read: ") + save.errorString());
-        return ExitBadInput;
-    }
-    char first = 0;
-    const qint64 got = save.peek(&first, 1);
-    if (got < 0) {
-        reportFailure(savePath, QStringLiteral("cannot be read: ") + save.errorString());
-        return ExitBadInput;
-    }
-    if (got == 0) {
-        reportFailure(savePath, QStringLiteral("not a saved game: the file is empty"));
+    // A save that cannot be opened at all is named before OUT is looked at.
+    const SaveImage image = openSaveImage(QFile::encodeName(savePath).toStdString());
+    if (image.form == SaveForm::Unreadable) {
+        reportFailure(savePath, QString::fromStdString(saveFailureText(image)));
         return ExitBadInput;
     }
 
@@ -169,14 +102,18 @@ int runDecompress(const QStringList &arguments)
         reportFailure(outPath, QStringLiteral("cannot be written: ") + error);
         return ExitBadInput;
     }
-    if (first == 'C') {
-        if (!copyPlain(save, part, savePath, outPath))
-            return ExitBadInput;
-    } else {
-        part.close();
-        save.close();
-        if (!explodeInto(savePath, partFile.path(), outPath))
-            return ExitBadInput;
+    // The part of an image that a damaged save still gives is enough for the
+    // chart, but not for OUT: a file that looks whole and is not.
+    if (!image.complete) {
+        reportFailure(savePath, QString::fromStdString(saveFailureText(image)));
+        return ExitBadInput;
+    }
+    const qint64 size = qint64(image.bytes.size());
+    const bool written = part.write(reinterpret_cast<const char *>(image.bytes.data()), size) == size;
+    part.close();
+    if (!written || part.error() != QFileDevice::NoError) {
+        reportFailure(outPath, QStringLiteral("cannot be written: ") + part.errorString());
+        return ExitBadInput;
     }
     if (const QString error = partFile.commit(); !error.isEmpty()) {
         reportFailure(outPath, QStringLiteral("cannot be written: ") + error);

@@ -28,5 +28,6 @@ void reportFailure(const QString &file, const QString &reason);
 int runDecompress(const QStringList &arguments);
 int runHistory(const QStringList &arguments);
 int runRender(const QStringList &arguments);
+int runSaves(const QStringList &arguments);
 
 } // namespace cli

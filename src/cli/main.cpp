@@ -20,6 +20,7 @@ const Command Commands[] = {
     {"decompress", "write the plain image of a saved game", cli::runDecompress, false},
     {"history", "print a save's score history as CSV", cli::runHistory, false},
     {"render", "draw the window's chart to a PNG file", cli::runRender, true},
+    {"saves", "list the save folders found and the newest saves in them", cli::runSaves, false},
 };
 
 void printUsage(FILE *stream)

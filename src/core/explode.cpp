@@ -68,6 +68,16 @@
 // one request at a time from ReadBits, which alone deals with block reads
 // and the end of the file (StreamBits). And a copy that does not wrap the
 // window or fill the output buffer is moved eight bytes at a time (copyRun).
+//
+// Names. The decoder's state (InputFile, Window, WindowPos, BitsLeft ...),
+// ExplodeFile and its four routines ReadBits, ReadBitsReversed, DecodeLength
+// and DecodeDistanceHigh are the names of the window code's vocabulary, the
+// one in which TFormMain has FormPaint and LoadSave, so they keep its
+// PascalCase. Everything added around them for the checks and for speed
+// (fail, readBlock, nextWord, skipBits, decodeToken, copyRun ..., and the
+// state only those use: blockBytes, writtenBytes, runStatus) is named as the
+// rest of our own code is, in camelCase. So the case of a name tells the
+// decoder's vocabulary from the plumbing around it.
 
 #include "core/explode.h"
 

@@ -46,10 +46,10 @@ std::string errnoText(int error)
 
 // Appends the rest of file to bytes, up to its end. The buffer is sized from
 // sizeHint, the length the file had when it was looked at, and grows if the
-// file has grown since. False with a reason when reading fails or the bytes
-// would pass SaveImageCap.
-bool readToEnd(std::FILE *file, uintmax_t sizeHint, std::vector<uint8_t> &bytes,
-               std::string &error)
+// file has grown since. Returns SaveFault::None, else TooLarge when the bytes
+// would pass SaveImageCap or Unreadable when reading fails, with a reason.
+SaveFault readToEnd(std::FILE *file, uintmax_t sizeHint, std::vector<uint8_t> &bytes,
+                    std::string &error)
 {
     size_t have = bytes.size();
     // One more byte than expected, so that a file read whole ends in a short read.
@@ -60,15 +60,15 @@ bool readToEnd(std::FILE *file, uintmax_t sizeHint, std::vector<uint8_t> &bytes,
         have += got;
         if (have > ImageCap) {
             error = "too large";
-            return false;
+            return SaveFault::TooLarge;
         }
         if (got < room) {
             if (std::ferror(file)) {
                 error = errnoText(errno);
-                return false;
+                return SaveFault::Unreadable;
             }
             bytes.resize(have);
-            return true;
+            return SaveFault::None;
         }
         bytes.resize(std::min(bytes.size() * 2, ImageCap + 1));
     }
@@ -117,7 +117,7 @@ public:
         }
         std::error_code ec;
         const uintmax_t size = fs::file_size(m_path, ec);
-        const bool read = readToEnd(file, ec ? 0 : size, bytes, error);
+        const bool read = readToEnd(file, ec ? 0 : size, bytes, error) == SaveFault::None;
         std::fclose(file);
         return read;
     }
@@ -180,6 +180,7 @@ bool PrivateTempFile::create(std::string &error)
 void decode(const std::string &path, SaveImage &image)
 {
     image.form = SaveForm::Compressed;
+    image.fault = SaveFault::Decoder;
     PrivateTempFile temp;
     if (!temp.create(image.error))
         return;
@@ -189,75 +190,77 @@ void decode(const std::string &path, SaveImage &image)
     std::string readError;
     const bool read = temp.readAll(image.bytes, readError);
     image.complete = status == ExplodeStatus::Ok && read;
+    if (image.complete)
+        image.fault = SaveFault::None;
     if (status != ExplodeStatus::Ok)
         image.error = explodeStatusText(status);
     else if (!read)
         image.error = "cannot read the decoded image: " + readError;
 }
 
-// Opens path for reading when it is a regular file of at most SaveImageCap
-// bytes; else null, with the reason.
-std::FILE *openSaveFile(const std::string &path, uintmax_t &size, std::string &error)
+// The image of the save at path. With lookOnly, stops once the first byte
+// is read: the bytes stay empty, and a save that would be read gets the form
+// it would have and no fault.
+SaveImage openImage(const std::string &path, bool lookOnly)
 {
+    SaveImage image;
+    image.fault = SaveFault::Unreadable;
     // Only a regular file is opened: a directory cannot be read, and opening
     // a pipe or a device could block or never end.
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (ec) {
-        error = ec.message();
-        return nullptr;
+        image.error = ec.message();
+        return image;
     }
     if (fs::is_directory(status)) {
-        error = "is a directory";
-        return nullptr;
+        image.fault = SaveFault::Folder;
+        image.error = "is a directory";
+        return image;
     }
     if (!fs::is_regular_file(status)) {
-        error = "not a regular file";
-        return nullptr;
+        image.error = "not a regular file";
+        return image;
     }
-    size = fs::file_size(path, ec);
+    const uintmax_t size = fs::file_size(path, ec);
     if (ec) {
-        error = ec.message();
-        return nullptr;
+        image.error = ec.message();
+        return image;
     }
     if (size > ImageCap) {
-        error = "too large";
-        return nullptr;
-    }
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        error = errnoText(errno);
-    return file;
-}
-
-// Reads the first byte of an open save: a byte, or EOF with the reason.
-int readFirstByte(std::FILE *file, std::string &error)
-{
-    const int first = std::fgetc(file);
-    if (first == EOF)
-        error = std::ferror(file) ? errnoText(errno) : "empty file";
-    return first;
-}
-
-SaveImage openImage(const std::string &path)
-{
-    SaveImage image;
-    uintmax_t size = 0;
-    std::FILE *file = openSaveFile(path, size, image.error);
-    if (!file)
+        image.fault = SaveFault::TooLarge;
+        image.error = "too large";
         return image;
-    const int first = readFirstByte(file, image.error);
-    if (first != 'C') {
+    }
+
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        image.error = errnoText(errno);
+        return image;
+    }
+    const int first = std::fgetc(file);
+    if (first != 'C' || lookOnly) {
+        const bool failed = std::ferror(file);
+        const int error = errno;
         std::fclose(file);
-        if (first != EOF)
+        if (failed) {
+            image.error = errnoText(error);
+        } else if (first == EOF) {
+            image.fault = SaveFault::Empty;
+            image.error = "empty file";
+        } else if (lookOnly) {
+            image.form = first == 'C' ? SaveForm::Plain : SaveForm::Compressed;
+            image.fault = SaveFault::None;
+        } else {
             decode(path, image);
+        }
         return image;
     }
 
     image.bytes.push_back(uint8_t(first));
-    const bool read = readToEnd(file, size, image.bytes, image.error);
+    image.fault = readToEnd(file, size, image.bytes, image.error);
     std::fclose(file);
-    if (!read) {
+    if (image.fault != SaveFault::None) {
         image.bytes.clear();
         return image;
     }
@@ -271,21 +274,35 @@ SaveImage openImage(const std::string &path)
 SaveImage openSaveImage(const std::string &path)
 {
     try {
-        return openImage(path);
+        return openImage(path, false);
     } catch (const std::bad_alloc &) {
         SaveImage image;
+        image.fault = SaveFault::Unreadable;
         image.error = "not enough memory";
         return image;
     }
 }
 
-std::string saveOpenError(const std::string &path)
+SaveImage lookAtSave(const std::string &path)
 {
-    std::string error;
-    uintmax_t size = 0;
-    if (std::FILE *file = openSaveFile(path, size, error)) {
-        readFirstByte(file, error);
-        std::fclose(file);
+    return openImage(path, true);
+}
+
+std::string saveFailureText(const SaveImage &image)
+{
+    switch (image.fault) {
+    case SaveFault::None:
+        break;
+    case SaveFault::Folder:
+        return "cannot be read: it is a folder";
+    case SaveFault::Empty:
+        return "not a saved game: the file is empty";
+    case SaveFault::TooLarge:
+        return "not a saved game: larger than 256 MiB";
+    case SaveFault::Unreadable:
+        return "cannot be read: " + image.error;
+    case SaveFault::Decoder:
+        return image.error;
     }
-    return error;
+    return {};
 }

@@ -15,8 +15,20 @@ enum class SaveForm {
     Compressed,  // the image came out of the implode decoder
 };
 
+// What stopped a load, for a caller that words the failure itself.
+enum class SaveFault {
+    None,
+    Folder,      // the path names a folder
+    Empty,       // the file holds no bytes
+    TooLarge,    // the file, or the image in it, passes SaveImageCap
+    Unreadable,  // the file could not be looked at, opened or read, or is no
+                 // regular file: error has the reason
+    Decoder,     // a compressed save was not decoded to its end: error says why
+};
+
 struct SaveImage {
     SaveForm form = SaveForm::Unreadable;
+    SaveFault fault = SaveFault::None;
     std::vector<uint8_t> bytes;  // the image; may be partial if !complete
     bool complete = false;       // the decoder reached its end code (always true for Plain)
     std::string error;           // why, when form is Unreadable or !complete
@@ -32,7 +44,15 @@ struct SaveImage {
 // written. Never throws for bad input.
 SaveImage openSaveImage(const std::string &path);
 
-// Why openSaveImage(path) would find nothing to read ("is a directory", "No
-// such file or directory", "empty file", ...), or an empty text when it
-// would read something. Only looks: reads one byte and decodes nothing.
-std::string saveOpenError(const std::string &path);
+// What openSaveImage(path) finds before it reads the save whole: the fault
+// and error it would give for a path it cannot open (a folder, a missing,
+// empty or unreadable file), or SaveFault::None. Reads one byte and decodes
+// nothing, so the bytes stay empty and the faults of a damaged compressed
+// save show only when it is loaded.
+SaveImage lookAtSave(const std::string &path);
+
+// Why image is not a whole image, as a text that completes "SAVE: ...", for
+// a command that names the file before the reason: "cannot be read: No such
+// file or directory", "not a saved game: the file is empty", or the
+// decoder's own text. Empty when the image is whole.
+std::string saveFailureText(const SaveImage &image);

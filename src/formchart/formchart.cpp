@@ -1,6 +1,14 @@
+// The main window's handlers: finding the game's save folder at start-up,
+// Open and Exit, loading a save's score history, drawing the grid and the
+// running-mean curve, the "MaxScore:" box with its reference curve, and
+// Clear. The arithmetic lives in core/chart.h; what is here is the order in
+// which the window does things, which decides what the user sees: when the
+// colour changes, when a curve lands over the last picture and when the
+// window is repainted whole.
 #include "formchart/formchart.h"
 
 #include "core/savefile.h"
+#include "core/savefolders.h"
 #include "core/scorehistory.h"
 
 #include "vcl/registry.h"
@@ -71,24 +79,46 @@ void TFormMain::FormCreate(TObject *Sender)
     LocateSaveFolder(Sender);
 }
 
-void TFormMain::LocateSaveFolder(TObject *)
+void TFormMain::LocateSaveFolder(TObject *Sender)
 {
     // The game records where it is installed; its saves live below that.
-    // A game that was never installed leaves the dialog where it would be.
+    // Without the record the dialog opens in the first save folder found
+    // elsewhere, or where it would.
     const String GameKey = QStringLiteral("SOFTWARE\\Infogrames\\Civ3PTW");
     const auto Registry = std::make_unique<TRegistry>();
     Registry->RootKey = HKEY_LOCAL_MACHINE;
-    if (!Registry->KeyExists(GameKey))
+    if (!Registry->KeyExists(GameKey)) {
+        OfferSaveFolders(Sender, true);
         return;
+    }
     try {
-        if (Registry->OpenKey(GameKey, false))
+        if (Registry->OpenKey(GameKey, false)) {
             OpenDialog->InitialDir = Registry->ReadString(QStringLiteral("Install_Path")) + QStringLiteral("\\Saves");
-        else
+            // Read from a Wine prefix, the text names a folder of that
+            // prefix's Windows; the dialog is told where it is here.
+            OpenDialog->InitialDirHost = Registry->HostFolder(OpenDialog->InitialDir);
+        } else {
             ShowMessage(QStringLiteral("Can not open program serial key."));
+        }
         Registry->CloseKey();
     } catch (const ERegistryException &E) {
         ShowMessage(E.Message);
     }
+    OfferSaveFolders(Sender, false);
+}
+
+void TFormMain::OfferSaveFolders(TObject *, bool OpenInFirst)
+{
+    // Conquests, Complete editions, Steam and GOG keep their saves where the
+    // key above does not lead: each folder found is a shortcut in the
+    // dialog, named for what it holds.
+    const std::vector<SaveFolder> Folders = findSaveFolders();
+    for (const SaveFolder &Folder : Folders) {
+        const std::string_view Name = saveFolderName(Folder.kind);
+        OpenDialog->Shortcuts.push_back({QString::fromUtf8(Name.data(), qsizetype(Name.size())), PathToString(Folder.path)});
+    }
+    if (OpenInFirst && !Folders.empty())
+        OpenDialog->InitialDir = OpenDialog->Shortcuts.front().Folder;
 }
 
 // ---------------------------------------------------------------------------
@@ -115,9 +145,9 @@ void TFormMain::OpenSaveFiles(const QStringList &FileNames)
     for (const String &FileName : FileNames) {
         // The load says nothing of a file it cannot read; a user who named
         // it outside the dialog is told why nothing came of it.
-        const std::string Error = saveOpenError(QFile::encodeName(FileName).toStdString());
-        if (!Error.empty())
-            std::fprintf(stderr, "vantorel: %s: %s\n", qPrintable(FileName), Error.c_str());
+        const std::string Failure = saveFailureText(lookAtSave(QFile::encodeName(FileName).toStdString()));
+        if (!Failure.empty())
+            std::fprintf(stderr, "vantorel: %s: %s\n", qPrintable(FileName), Failure.c_str());
         OpenSaveFile(FileName);
         Application->ProcessMessages();
     }

@@ -73,6 +73,7 @@ private:
     friend struct FormMainProbe;  // tests read the chart state
 
     void LocateSaveFolder(vcl::TObject *Sender);
+    void OfferSaveFolders(vcl::TObject *Sender, bool OpenInFirst);
     void LoadSave(vcl::TObject *Sender);
     void ReadScoreHistory(vcl::TObject *Sender, const uint8_t *Image, uint32_t Length);
     void DrawScoreGrid(vcl::TObject *Sender);

@@ -1,3 +1,11 @@
+// Components and the form description reader. A component owns the
+// components created with it and deletes them, newest first, when it goes;
+// an exception thrown by an event handler is caught where the event fires
+// and shown by the application, so the program goes on. The reader takes a
+// description apart by hand, creates each object through the class registry
+// and puts it in the form's field of the same name, hands every property
+// line to the object's SetProperty and binds each event line to the form's
+// handler of that name; any error names the line.
 #include "vcl/classes.h"
 
 #include "vcl/forms.h"

@@ -1,3 +1,10 @@
+// The controls, each over the Qt widget that plays its part (a panel is a
+// plain widget, a memo a QPlainTextEdit, a button a QPushButton, a speed
+// button a QToolButton), and the menu, built into a QMenuBar. A control
+// takes the properties a description gives it one by one and refuses any
+// other; AlignControls lays out the children by their Align, top and bottom
+// strips first, then left and right, and the client control takes what is
+// left. A bevel has no widget: it is drawn on the form's surface.
 #include "vcl/controls.h"
 
 #include <QApplication>

@@ -1,12 +1,14 @@
 #include "vcl/dialogs.h"
 
 #include "vcl/forms.h"
-#include "vcl/registry.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QListView>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace vcl {
 
@@ -49,6 +51,55 @@ QStringList qtNameFilters(const String &filter)
     return filters;
 }
 
+// The folder the dialog opens in, or empty for the platform's choice.
+String openingFolder(const TOpenDialog &dialog)
+{
+    if (!dialog.InitialDirHost.isEmpty())
+        return dialog.InitialDirHost;
+    return QFileInfo(dialog.InitialDir).isDir() ? dialog.InitialDir : String();
+}
+
+// Qt's dialog names its side-panel places after their folders ("Saves",
+// "Auto"), and puts that name back whenever its file system model has news
+// of the folder. The panel's rows carry their folder's URL under this role
+// (QUrlModel::UrlRole); the captions are set on the rows with our URLs, and
+// set again after every such change.
+constexpr int SidebarUrlRole = Qt::UserRole + 1;
+
+void nameShortcuts(QAbstractItemModel *model, const std::vector<TOpenDialog::TShortcut> &shortcuts)
+{
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const QUrl url = index.data(SidebarUrlRole).toUrl();
+        for (const TOpenDialog::TShortcut &shortcut : shortcuts) {
+            if (url == QUrl::fromLocalFile(shortcut.Folder) && index.data(Qt::DisplayRole).toString() != shortcut.Caption) {
+                model->setData(index, shortcut.Caption, Qt::DisplayRole);
+                break;
+            }
+        }
+    }
+}
+
+void addShortcuts(QFileDialog &dialog, const std::vector<TOpenDialog::TShortcut> &shortcuts)
+{
+    if (shortcuts.empty())
+        return;
+    QList<QUrl> urls = dialog.sidebarUrls();
+    for (const TOpenDialog::TShortcut &shortcut : shortcuts) {
+        const QUrl url = QUrl::fromLocalFile(shortcut.Folder);
+        if (!urls.contains(url))
+            urls << url;
+    }
+    dialog.setSidebarUrls(urls);
+    auto *sidebar = dialog.findChild<QListView *>(QStringLiteral("sidebar"));
+    if (!sidebar || !sidebar->model())
+        return;
+    QAbstractItemModel *model = sidebar->model();
+    nameShortcuts(model, shortcuts);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &dialog,
+                     [model, shortcuts] { nameShortcuts(model, shortcuts); });
+}
+
 } // namespace
 
 void TOpenDialog::SetProperty(const String &name, const TValue &value)
@@ -75,9 +126,10 @@ bool TOpenDialog::Execute()
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setNameFilters(qtNameFilters(Filter));
-        const String folder = hostFolderForDialog(InitialDir);
+        const String folder = openingFolder(*this);
         if (!folder.isEmpty())
             dialog.setDirectory(folder);
+        addShortcuts(dialog, Shortcuts);
         if (!FileName.isEmpty()) {
             const QFileInfo last(FileName);
             dialog.setDirectory(last.absolutePath());

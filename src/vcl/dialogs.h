@@ -4,6 +4,7 @@
 #include "vcl/classes.h"
 
 #include <functional>
+#include <vector>
 
 namespace vcl {
 
@@ -18,6 +19,21 @@ public:
     String FileName;    // the last confirmed name, offered again at the next run
     String InitialDir;  // the folder the dialog opens in
     String Filter;      // "Description|*.EXT" pairs
+
+    // Where InitialDir is on this computer when its text names a folder of
+    // another Windows, as a path read from a Wine prefix's registry does
+    // (TRegistry::HostFolder). Empty: InitialDir is taken as it is.
+    String InitialDirHost;
+
+    // Folders offered in the side panel of the dialog, each under its own
+    // caption, in this order after the platform's own places. Qt's dialog
+    // shows them; a platform's own dialog (a desktop portal, say) has a
+    // panel of its own and shows none of them.
+    struct TShortcut {
+        String Caption;
+        String Folder;
+    };
+    std::vector<TShortcut> Shortcuts;
 
     void SetProperty(const String &name, const TValue &value) override;
 

@@ -1,3 +1,9 @@
+// The canvas draws lines into the form's retained surface pixel by pixel,
+// without QPainter, so that every pixel of a line is known exactly: the
+// major axis is stepped, the minor offset rounded to nearest, the end point
+// left out, and only the part of a line that lies on the surface is walked,
+// however far away its ends are. Colours are stored as the platform stores
+// them, red in the low byte.
 #include "vcl/graphics.h"
 
 #include <QApplication>

@@ -7,6 +7,10 @@
 // look missing to every such user.
 #include "vcl/registry.h"
 
+#include "core/wine/paths.h"
+
+#include <QFileInfo>
+
 // The root key names are macros in <windows.h>; keep ours under other names
 // for the code below.
 namespace {
@@ -25,9 +29,7 @@ constexpr vcl::TRootKey localMachine = vcl::HKEY_LOCAL_MACHINE;
 #include <algorithm>
 #include <vector>
 #else
-#include "vcl/wineprefix.h"
-
-#include <QFileInfo>
+#include "core/wine/regfile.h"
 
 #include <map>
 #endif
@@ -165,15 +167,15 @@ String hostFolderForDialog(const String &initialDir)
 // ---- Elsewhere: the registry of a Wine or Proton prefix ----------------------
 
 struct TRegistry::Private {
-    std::optional<QStringList> prefixes;                            // where to look, first one first; found on first use
-    std::map<String, std::unique_ptr<wine::RegistryFile>> files;    // every registry file read so far, by path
-    const wine::RegistryFile *file = nullptr;                       // the file holding the current key, null when none is open
-    qsizetype section = wine::RegistryFile::noValues;               // where the current key's values start in it
+    std::optional<std::vector<std::filesystem::path>> prefixes;  // where to look, first one first; found on first use
+    std::map<std::filesystem::path, std::unique_ptr<wine::RegistryFile>> files; // every registry file read so far
+    const wine::RegistryFile *file = nullptr;                      // the file holding the current key, null when none is open
+    size_t section = wine::RegistryFile::NoValues;                 // where the current key's values start in it
 
     struct Found {
-        String prefix;
+        std::filesystem::path prefix;
         const wine::RegistryFile *file;
-        qsizetype section;
+        size_t section;
     };
     // The key in the first prefix whose registry holds it.
     std::optional<Found> find(TRootKey root, const String &key);
@@ -183,16 +185,17 @@ std::optional<TRegistry::Private::Found> TRegistry::Private::find(TRootKey root,
 {
     if (!prefixes)
         prefixes = wine::prefixSearchOrder();
-    const QString fileName = root == localMachine ? QStringLiteral("/system.reg") : QStringLiteral("/user.reg");
-    for (const QString &prefix : *prefixes) {
-        auto &registry = files[prefix + fileName];
+    const std::string utf8Key = key.toStdString();
+    const char *fileName = root == localMachine ? "system.reg" : "user.reg";
+    for (const std::filesystem::path &prefix : *prefixes) {
+        auto &registry = files[prefix / fileName];
         if (!registry)
-            registry = std::make_unique<wine::RegistryFile>(prefix + fileName);
+            registry = std::make_unique<wine::RegistryFile>(prefix / fileName);
         if (!registry->readable())
             continue;
         // This program is 32-bit as far as the registry goes: it looks in the
         // 32-bit view, like the game that wrote the key.
-        const String viewKey = root == localMachine && registry->win64() ? wine::wow64Key(key) : key;
+        const std::string viewKey = root == localMachine && registry->win64() ? wine::wow64Key(utf8Key) : utf8Key;
         if (const auto section = registry->findKey(viewKey))
             return Found{prefix, registry.get(), *section};
     }
@@ -218,7 +221,7 @@ bool TRegistry::OpenKey(const String &Key, bool /*CanCreate*/)
         return false;
     m_d->file = found->file;
     m_d->section = found->section;
-    wine::setRegistryPrefix(found->prefix);
+    m_prefix = PathToString(found->prefix);
     return true;
 }
 
@@ -226,12 +229,12 @@ String TRegistry::ReadString(const String &Name)
 {
     if (!m_d->file)
         return {};
-    const wine::RegistryFile::Value value = m_d->file->readValue(m_d->section, Name);
+    const wine::RegistryFile::Value value = m_d->file->readValue(m_d->section, Name.toStdString());
     switch (value.kind) {
     case wine::RegistryFile::Value::Missing:
         return {};
     case wine::RegistryFile::Value::Text:
-        return value.text;
+        return String::fromStdString(value.text);
     case wine::RegistryFile::Value::NotText:
         throwInvalidType(Name);
     case wine::RegistryFile::Value::Unreadable:
@@ -243,18 +246,16 @@ String TRegistry::ReadString(const String &Name)
 void TRegistry::CloseKey()
 {
     m_d->file = nullptr;
-    m_d->section = wine::RegistryFile::noValues;
-}
-
-String hostFolderForDialog(const String &initialDir)
-{
-    if (wine::isWindowsPath(initialDir)) {
-        const String prefix = wine::registryPrefix();
-        return prefix.isEmpty() ? String() : wine::folderInPrefix(prefix, initialDir);
-    }
-    return QFileInfo(initialDir).isDir() ? initialDir : String();
+    m_d->section = wine::RegistryFile::NoValues;
 }
 
 #endif
+
+String TRegistry::HostFolder(const String &Folder) const
+{
+    if (!m_prefix.isEmpty() && wine::isWindowsPath(Folder.toStdString()))
+        return PathToString(wine::folderInPrefix(StringToPath(m_prefix), Folder.toStdString()));
+    return QFileInfo(Folder).isDir() ? Folder : String();
+}
 
 } // namespace vcl

@@ -2,8 +2,8 @@
 //
 // On Windows it reads the real registry, in the 32-bit view the game writes
 // to. Elsewhere it reads the registry of the Wine or Proton prefix the game is
-// installed in (see wineprefix.h), so the same lookup finds the save folder
-// there too. Either way it only reads.
+// installed in (see core/wine/regfile.h), so the same lookup finds the save
+// folder there too. Either way it only reads.
 //
 // On Windows, include this header before <windows.h>: the root key names are
 // macros there.
@@ -57,17 +57,18 @@ public:
     // Closes the current key; nothing happens when none is open.
     void CloseKey();
 
+    // Where a folder named in this registry is on this computer: outside
+    // Windows a Windows path ("C:\..." or "\...") is a folder of the Wine
+    // prefix whose registry answered the last successful OpenKey, matched
+    // component by component without regard to case. Any other text, and
+    // every text on Windows, is taken as a folder of this computer. Empty
+    // when the folder does not exist.
+    String HostFolder(const String &Folder) const;
+
 private:
     struct Private;
     std::unique_ptr<Private> m_d; // the open key, and outside Windows the prefix files read so far
+    String m_prefix;              // outside Windows, the prefix of the last key opened; empty on Windows
 };
-
-// The host folder the file dialog should open for an InitialDir the window
-// set. On Windows the text itself. Elsewhere a Windows path ("C:\..." or
-// "\...") is mapped into the Wine prefix whose registry the last OpenKey read,
-// matching each component without regard to case; any other text is taken
-// as a host folder. Gives an empty String when the folder does not exist, and
-// the dialog then keeps its own default.
-String hostFolderForDialog(const String &initialDir);
 
 } // namespace vcl

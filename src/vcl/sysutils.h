@@ -3,7 +3,10 @@
 
 #include <QString>
 
+#include <QFile>
+
 #include <exception>
+#include <filesystem>
 #include <string>
 
 namespace vcl {
@@ -22,5 +25,25 @@ public:
 private:
     std::string m_what;
 };
+
+// A path of the core (std::filesystem) as text and back, in the file
+// system's own encoding.
+inline String PathToString(const std::filesystem::path &path)
+{
+#ifdef _WIN32
+    return QString::fromStdWString(path.native());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+#endif
+}
+
+inline std::filesystem::path StringToPath(const String &text)
+{
+#ifdef _WIN32
+    return std::filesystem::path(text.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(text).toStdString());
+#endif
+}
 
 } // namespace vcl

@@ -79,6 +79,29 @@ TEST_F(CliDecompress, AnExistingOutIsReplacedOnlyByAWholeImage)
     EXPECT_EQ(files(), QStringList({QStringLiteral("cut.SAV"), QStringLiteral("good.SAV"), QStringLiteral("image")}));
 }
 
+// Replacing OUT keeps what its owner set: a private image stays private.
+TEST_F(CliDecompress, AReplacedOutKeepsItsMode)
+{
+    const QString save = Saves + QStringLiteral("unc-test.sav");
+    const struct {
+        QFileDevice::Permissions mode;
+        const char *what;
+    } cases[] = {
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner, "0600"},
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup, "0640"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = path(QStringLiteral("image"));
+        writeAll(out, "the image of an earlier run");
+        ASSERT_TRUE(QFile::setPermissions(out, c.mode | QFileDevice::ReadUser | QFileDevice::WriteUser));
+        const CliRun run = runCli({QStringLiteral("decompress"), save, out});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(readAll(out) == readAll(save));
+        EXPECT_EQ(QFile::permissions(out), c.mode | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    }
+}
+
 struct BadSave {
     const char *what;
     QByteArray content;  // the save's bytes; a null array: no file at all

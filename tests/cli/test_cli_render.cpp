@@ -116,3 +116,27 @@ TEST_F(Render, BadInputWritesNoPicture)
         EXPECT_FALSE(QFile::exists(png)) << c.name;
     }
 }
+
+// The sides' limits are sizes a user may ask for. An accepted size is drawn
+// and then fails only at the write into a folder that is not there, which
+// spares encoding a picture of 8192 by 8192 pixels.
+TEST_F(Render, SizeLimitsAreInclusive)
+{
+    const struct {
+        const char *size;
+        int exitCode;
+        const char *message;
+    } cases[] = {
+        {"1x1", 1, "cannot write the picture"},
+        {"8192x8192", 1, "cannot write the picture"},
+        {"8193x1", 2, "--size takes WIDTHxHEIGHT, each from 1 to 8192"},
+        {"1x8193", 2, "--size takes WIDTHxHEIGHT, each from 1 to 8192"},
+    };
+    const QString png = out("no-such-folder/chart.png");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        const CliRun run = runCli({"render", "--size", c.size, "-o", png});
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
+    }
+}

@@ -79,7 +79,7 @@ const Extended Largest = bits(0x7FFE, ~uint64_t(0));
 const Extended SmallestNormal = bits(0x0001, Top);
 const Extended SmallestDenormal = bits(0x0000, 1);
 
-const OperationCase operationCases[] = {
+const OperationCase OperationCases[] = {
     {"456 / 7125 rounds down, to just below 0.064", integer(456), '/', integer(7125),
      bits(0x3FFB, 0x83126E978D4FDF3B)},
     {"1 / 3 rounds up in the last bit", integer(1), '/', integer(3), bits(0x3FFD, 0xAAAAAAAAAAAAAAAB)},
@@ -142,7 +142,7 @@ const OperationCase operationCases[] = {
 
 TEST(ExtendedOperations, GiveTheKnownBits)
 {
-    for (const OperationCase &c : operationCases) {
+    for (const OperationCase &c : OperationCases) {
         const Extended got = apply(c.op, c.a, c.b);
         EXPECT_EQ(hex(got), hex(c.expected)) << c.name;
     }

@@ -245,34 +245,74 @@ TEST(OpenSaveImage, RefusesWhatItCannotRead)
     const struct {
         fs::path path;
         std::string error;
+        SaveFault fault;
+        std::string text;  // as decompress words it after "SAVE: "
     } cases[] = {
-        {scratch.path() / "missing.SAV", "No such file or directory"},
-        {scratch.path(), "is a directory"},
-        {empty, "empty file"},
-        {huge, "too large"},
-        {pipe, "not a regular file"},  // and does not wait for a writer
+        {scratch.path() / "missing.SAV", "No such file or directory", SaveFault::Unreadable,
+         "cannot be read: No such file or directory"},
+        {scratch.path(), "is a directory", SaveFault::Folder, "cannot be read: it is a folder"},
+        {empty, "empty file", SaveFault::Empty, "not a saved game: the file is empty"},
+        {huge, "too large", SaveFault::TooLarge, "not a saved game: larger than 256 MiB"},
+        // and does not wait for a writer
+        {pipe, "not a regular file", SaveFault::Unreadable, "cannot be read: not a regular file"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         const SaveImage image = openSaveImage(c.path.string());
         EXPECT_EQ(image.form, SaveForm::Unreadable);
         EXPECT_EQ(image.error, c.error);
+        EXPECT_EQ(image.fault, c.fault);
+        EXPECT_EQ(saveFailureText(image), c.text);
         EXPECT_TRUE(image.bytes.empty());
         EXPECT_FALSE(image.looksLikeSave());
         EXPECT_EQ(loadAsTheWindowDoes(image), earlierTable());
-        EXPECT_EQ(saveOpenError(c.path.string()), c.error) << "the look ahead gives the same reason";
+
+        // A look ahead finds the same, without reading.
+        const SaveImage look = lookAtSave(c.path.string());
+        EXPECT_EQ(look.fault, c.fault);
+        EXPECT_EQ(look.error, c.error);
+        EXPECT_EQ(saveFailureText(look), c.text);
     }
 }
 
-TEST(SaveOpenError, IsEmptyForAnythingOpenSaveImageWouldRead)
+TEST(LookAtSave, FindsNothingWrongWithWhatOpenSaveImageWouldRead)
 {
     ScratchFolder scratch;
     const fs::path text = scratch.path() / "notes.txt";
     writeFile(text, {'h', 'i'});  // not a save, but readable: the decoder gets it
-    for (const std::string &path : {savePath("COTM162_C3C122_01.SAV"), savePath("unc-test.sav"), text.string()}) {
-        EXPECT_EQ(saveOpenError(path), "") << path;
-        EXPECT_NE(openSaveImage(path).form, SaveForm::Unreadable) << path;
+    const struct {
+        std::string path;
+        SaveForm form;
+    } cases[] = {
+        {savePath("COTM162_C3C122_01.SAV"), SaveForm::Compressed},
+        {savePath("unc-test.sav"), SaveForm::Plain},
+        {text.string(), SaveForm::Compressed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const SaveImage look = lookAtSave(c.path);
+        EXPECT_EQ(look.fault, SaveFault::None);
+        EXPECT_EQ(saveFailureText(look), "");
+        EXPECT_EQ(look.form, c.form);
+        EXPECT_TRUE(look.bytes.empty()) << "nothing is read";
+        EXPECT_EQ(look.form, openSaveImage(c.path).form);
     }
+}
+
+// The cap is the largest image accepted, not the first one refused. The file
+// is sparse, so it costs memory for the image but no disk.
+TEST(OpenSaveImage, AcceptsAnImageOfExactlyTheCap)
+{
+    ScratchFolder scratch;
+    const fs::path largest = scratch.path() / "largest.SAV";
+    writeFile(largest, {'C', 'I', 'V', '3'});
+    fs::resize_file(largest, uintmax_t(SaveImageCap));
+    const SaveImage image = openSaveImage(largest.string());
+    EXPECT_EQ(image.form, SaveForm::Plain) << image.error;
+    EXPECT_TRUE(image.complete);
+    EXPECT_EQ(image.fault, SaveFault::None);
+    EXPECT_EQ(image.bytes.size(), size_t(SaveImageCap));
+    EXPECT_TRUE(image.looksLikeSave());
 }
 
 TEST(OpenSaveImage, RefusesAFileWithoutReadPermission)
@@ -286,7 +326,8 @@ TEST(OpenSaveImage, RefusesAFileWithoutReadPermission)
     const SaveImage image = openSaveImage(locked.string());
     EXPECT_EQ(image.form, SaveForm::Unreadable);
     EXPECT_EQ(image.error, "Permission denied");
-    EXPECT_EQ(saveOpenError(locked.string()), "Permission denied");
+    EXPECT_EQ(saveFailureText(image), "cannot be read: Permission denied");
+    EXPECT_EQ(saveFailureText(lookAtSave(locked.string())), "cannot be read: Permission denied");
 }
 
 TEST(OpenSaveImage, PlainSaveIsTheFileItself)
@@ -301,6 +342,7 @@ TEST(OpenSaveImage, PlainSaveIsTheFileItself)
         const SaveImage image = openSaveImage(path.string());
         EXPECT_EQ(image.form, SaveForm::Plain);
         EXPECT_TRUE(image.complete);
+        EXPECT_EQ(image.fault, SaveFault::None);
         EXPECT_EQ(image.bytes, c.bytes);
     }
 }
@@ -326,6 +368,8 @@ TEST_F(CompressedLoad, WholeSaveGivesTheWholeImage)
     const SaveImage image = load(fs::path(savePath("COTM163_C3C122_01.SAV")));
     EXPECT_EQ(image.form, SaveForm::Compressed);
     EXPECT_TRUE(image.complete);
+    EXPECT_EQ(image.fault, SaveFault::None);
+    EXPECT_EQ(saveFailureText(image), "");
     EXPECT_EQ(image.bytes.size(), 2951003u);
 }
 
@@ -340,7 +384,9 @@ TEST_F(CompressedLoad, TruncatedSaveGivesThePartDecoded)
     const SaveImage part = load(Bytes(file.begin(), file.begin() + 100000));
     EXPECT_EQ(part.form, SaveForm::Compressed);
     EXPECT_FALSE(part.complete);
-    EXPECT_NE(part.error, "");
+    EXPECT_EQ(part.fault, SaveFault::Decoder);
+    EXPECT_EQ(part.error, "truncated stream: the file ends before the end code");
+    EXPECT_EQ(saveFailureText(part), part.error);
     ASSERT_GT(part.bytes.size(), 0u);
     ASSERT_LT(part.bytes.size(), whole.bytes.size());
     EXPECT_TRUE(std::equal(part.bytes.begin(), part.bytes.end(), whole.bytes.begin()));

@@ -94,13 +94,23 @@ Desktop::Desktop()
         return;
     }
 
+    // On a loaded machine openbox now and then never takes a new display;
+    // a fresh pair of servers does.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_error = startServers();
+        if (m_error.isEmpty())
+            return;
+        stopServers();
+    }
+}
+
+QString Desktop::startServers()
+{
     // Xvfb writes the display number it chose to this pipe once it listens,
     // so parallel tests never race for a number.
     int fds[2];
-    if (pipe(fds) != 0) {
-        m_error = QStringLiteral("pipe failed");
-        return;
-    }
+    if (pipe(fds) != 0)
+        return QStringLiteral("pipe failed");
     m_xvfb.setProgram(QStringLiteral("Xvfb"));
     m_xvfb.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
                          QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
@@ -120,10 +130,8 @@ Desktop::Desktop()
         }
     }
     close(fds[0]);
-    if (number.trimmed().isEmpty()) {
-        m_error = QStringLiteral("Xvfb did not start");
-        return;
-    }
+    if (number.trimmed().isEmpty())
+        return QStringLiteral("Xvfb did not start");
     m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
 
     // The program sees a user of its own: a fresh HOME with no Wine prefix
@@ -142,20 +150,19 @@ Desktop::Desktop()
     m_windowManager.setProcessEnvironment(m_environment);
     m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_windowManager.start(QStringLiteral("openbox"), {});
-    if (!m_windowManager.waitForStarted(10000)) {
-        m_error = QStringLiteral("openbox did not start");
-        return;
-    }
-    if (!pollUntil(30000, [this] { return run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).has_value(); }))
-        m_error = QStringLiteral("openbox did not take the display %1 (%2, exit code %3): %4")
+    if (!m_windowManager.waitForStarted(10000))
+        return QStringLiteral("openbox did not start");
+    if (!pollUntil(15000, [this] { return run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).has_value(); }))
+        return QStringLiteral("openbox did not take the display %1 (%2, exit code %3): %4")
                       .arg(m_display)
                       .arg(m_windowManager.state() == QProcess::Running ? QStringLiteral("running")
                                                                          : QStringLiteral("ended"))
                       .arg(m_windowManager.exitCode())
                       .arg(QString::fromLocal8Bit(m_windowManager.readAll()));
+    return {};
 }
 
-Desktop::~Desktop()
+void Desktop::stopServers()
 {
     for (QProcess *process : {&m_windowManager, &m_xvfb}) {
         if (process->state() == QProcess::NotRunning)
@@ -166,6 +173,11 @@ Desktop::~Desktop()
             process->waitForFinished(5000);
         }
     }
+}
+
+Desktop::~Desktop()
+{
+    stopServers();
 }
 
 std::optional<QByteArray> Desktop::run(const QString &program, const QStringList &arguments, int timeoutMs,
@@ -208,6 +220,13 @@ Vantorel::Vantorel(Desktop &desktop, const QStringList &arguments, const QString
     }
     QProcessEnvironment environment = desktop.environment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // libxkbcommon-x11, which Qt's xcb platform loads, reads a key name with
+    // strndup from a buffer that holds no NUL; ASan's strict string checks
+    // take that for an overflow. Everything else stays as the suite set it.
+    QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    asan.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0"));
+    if (!asan.isEmpty())
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), asan);
     m_process.setProcessEnvironment(environment);
     // To files, so a chatty program never blocks on a full pipe that no
     // event loop of ours drains.
@@ -227,12 +246,12 @@ Vantorel::Vantorel(Desktop &desktop, const QStringList &arguments, const QString
                                         QStringLiteral("--pid"), QString::number(pid()),
                                         QStringLiteral("--name"), title.isEmpty() ? MainTitle : title});
         if (!ids)
-            return m_process.state() == QProcess::NotRunning;
+            return !running();
         window = QString::fromLatin1(ids->split('\n').constFirst());
         return true;
     });
     if (!shown || window.isEmpty()) {
-        fail(QStringLiteral("the main window did not come up"));
+        fail(QStringLiteral("the window did not come up: %1").arg(QString::fromLocal8Bit(standardError())));
         return;
     }
     m_window = window;
@@ -255,6 +274,12 @@ Vantorel::~Vantorel()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+bool Vantorel::running()
+{
+    // Without an event loop QProcess learns of the end only when asked.
+    return !m_process.waitForFinished(0) && m_process.state() == QProcess::Running;
 }
 
 bool Vantorel::fail(const QString &why)
@@ -308,6 +333,11 @@ bool Vantorel::click(int x, int y)
     return xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
                 QString::number(x), QString::number(y + m_menuHeight), QStringLiteral("click"),
                 QStringLiteral("1")});
+}
+
+bool Vantorel::parkPointer()
+{
+    return xdo({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
 }
 
 bool Vantorel::clickBox()
@@ -500,6 +530,9 @@ int differingPixels(const QImage &a, const QImage &b, const std::vector<Mask> &m
 {
     if (expected.isNull())
         return ::testing::AssertionFailure() << "vantorel-cli render gave no picture";
+    // A button under the pointer shows its hover look, which render never
+    // draws: the pointer goes to the screen's corner, off the window.
+    app.parkPointer();
     QImage shot;
     int differing = -1;
     pollUntil(10000, [&] {

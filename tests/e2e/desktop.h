@@ -55,6 +55,9 @@ public:
     void killServer();
 
 private:
+    QString startServers();  // empty when both run, else why not
+    void stopServers();
+
     QTemporaryDir m_home;
     QProcess m_xvfb;
     QProcess m_windowManager;
@@ -76,6 +79,8 @@ public:
     ~Vantorel();
 
     bool started() const { return !m_window.isEmpty(); }
+    // Whether the process is still there.
+    bool running();
     QString failure() const { return m_failure; }
     qint64 pid() const { return m_process.processId(); }
     QProcess &process() { return m_process; }
@@ -91,6 +96,9 @@ public:
     bool paste(const QString &text);
     // A left click at client-area pixel (x, y).
     bool click(int x, int y);
+
+    // Moves the pointer off the window.
+    bool parkPointer();
 
     // The window's controls, where the layout puts them.
     bool clickBox();

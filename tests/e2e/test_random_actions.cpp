@@ -121,7 +121,7 @@ TEST(RandomActions, EndWithExitAndStatusZero)
             done = app.key(QStringLiteral("space"));
             break;
         }
-        ASSERT_TRUE(done && app.process().state() == QProcess::Running)
+        ASSERT_TRUE(done && app.running())
             << "seed " << seed << ", action " << i << " (" << log.join(QStringLiteral(", ")).toStdString()
             << "): " << app.failure().toStdString() << "\n"
             << app.standardError().toStdString();

@@ -70,7 +70,7 @@ TEST(CommandLineErrors, AnUnreadableSaveIsNamedAndTheWindowStillOpens)
     ASSERT_TRUE(app.menuExit()) << app.failure().toStdString();
     EXPECT_EQ(app.waitForExit(), std::optional<int>(0));
     EXPECT_TRUE(app.standardError().contains(
-        QStringLiteral("vantorel: %1: No such file or directory\n").arg(missing).toLocal8Bit()))
+        QStringLiteral("vantorel: %1: cannot be read: No such file or directory\n").arg(missing).toLocal8Bit()))
         << app.standardError().toStdString();
 }
 

@@ -110,7 +110,7 @@ TEST_P(LostDisplay, EndsWithoutACrash)
 
     desktop.killServer();
     app.waitForExit();
-    EXPECT_EQ(app.process().state(), QProcess::NotRunning);
+    EXPECT_FALSE(app.running());
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit) << app.standardError().toStdString();
     const auto report = e2e::sanitizerReport(app.standardError());
     EXPECT_FALSE(report) << report.value_or(QString()).toStdString();

@@ -211,8 +211,8 @@ TEST_F(CommandLineWindow, AnUnreadableSaveIsNamedAndTheWindowGoesOn)
     testing::internal::CaptureStderr();
     apply({missing, Cotm162, dir.path()});
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "vantorel: " + missing.toStdString() + ": No such file or directory\n"
-                   "vantorel: " + dir.path().toStdString() + ": is a directory\n");
+    EXPECT_EQ(err, "vantorel: " + missing.toStdString() + ": cannot be read: No such file or directory\n"
+                   "vantorel: " + dir.path().toStdString() + ": cannot be read: it is a folder\n");
     // The readable save set the scale and its curve; the others were
     // opened as a confirmed name is, silently, each drawing its colour.
     EXPECT_EQ(form().MemoMaxScore->Text(), "2000");

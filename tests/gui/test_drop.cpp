@@ -180,7 +180,7 @@ TEST_F(Drop, AnUnreadableFileIsNamedOnStderr)
     QFile(empty).open(QIODevice::WriteOnly);
     testing::internal::CaptureStderr();
     const DragSeen seen = dragAndDrop(filesData({empty, Cotm162}));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vantorel: " + empty.toStdString() + ": empty file\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vantorel: " + empty.toStdString() + ": not a saved game: the file is empty\n");
     EXPECT_TRUE(seen.dropped);
     EXPECT_EQ(form().OpenDialog->FileName, Cotm162);
 }

@@ -156,6 +156,10 @@ TEST_F(MaxScoreBox, EmptyOrNegativeBoxLeavesTheTableAndDrawsNoCurve)
                 black.push_back(y);
         EXPECT_EQ(black, rows) << '"' << typed << '"';
         EXPECT_FALSE(curveDrawnIn(curveColor())) << '"' << typed << '"';
+        // A curve would start in column 41, left of what curveDrawnIn
+        // scans; counted as vertices, a paint draws the grid lines alone.
+        const auto points = lineVertices([&] { form().FormPaint(&form()); });
+        EXPECT_EQ(points.size(), rows.size()) << '"' << typed << '"';
     }
 }
 

@@ -3,7 +3,9 @@
 //
 // Outside Windows every case builds its own home folder with Wine prefixes
 // and Steam trees in it, and a system.reg written the way wineserver writes
-// them.
+// them. The file format itself, Steam's lists and the mapping of Windows
+// paths are tested in the core (tests/core/test_wine_*.cpp); here is what
+// TRegistry makes of them.
 #include "vcl/registry.h"
 
 #include <QDir>
@@ -34,7 +36,10 @@ TEST(Registry, MissingKeyIsNotThereAndFoldersPassUnchanged)
     EXPECT_FALSE(registry.KeyExists(QStringLiteral("SOFTWARE\\Vantorel\\No such key")));
     EXPECT_FALSE(registry.OpenKey(QStringLiteral("SOFTWARE\\Vantorel\\No such key"), false));
     EXPECT_EQ(registry.ReadString(QStringLiteral("Install_Path")), QString());
-    EXPECT_EQ(vcl::hostFolderForDialog(QStringLiteral("C:\\Games\\Civ3\\\\Saves")), QStringLiteral("C:\\Games\\Civ3\\\\Saves"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_EQ(registry.HostFolder(folder.path()), folder.path());
+    EXPECT_EQ(registry.HostFolder(folder.path() + QStringLiteral("\\No such folder")), QString());
 }
 
 #else
@@ -175,6 +180,8 @@ private:
 
 // ---- Reading Install_Path ---------------------------------------------------
 
+// What ReadString makes of each kind of answer the file gives; every form of
+// the file's values is in tests/core/test_wine_regfile.cpp.
 struct ValueCase {
     const char *what;
     const char *lines; // value lines of the game's key, as in system.reg
@@ -186,36 +193,18 @@ const ValueCase valueCases[] = {
     {"a plain string", R"("Install_Path"="C:\\Program Files\\Infogrames\\Civ3")", uR"(C:\Program Files\Infogrames\Civ3)"},
     {"a path ending in a backslash keeps it", R"("Install_Path"="C:\\Civ3\\")", uR"(C:\Civ3\)"},
     {"an expandable string, not expanded", R"("Install_Path"=str(2):"%ProgramFiles%\\Civ3")", uR"(%ProgramFiles%\Civ3)"},
-    {"the long form of a plain string", R"("Install_Path"=str:"C:\\Civ3")", uR"(C:\Civ3)"},
     {"an empty string", R"("Install_Path"="")", u""},
-    {"a string value without data", R"("Install_Path"=hex(1):)", u""},
     {"no such value; the next key has one", R"("Version"="1.22")", u""},
-    {"the default value is another value", R"(@="C:\\Civ3")", u""},
     {"the name in other case", R"("INSTALL_PATH"="C:\\Civ3")", uR"(C:\Civ3)"},
-    {"an escaped name", R"("Install\x5fPath"="C:\\Civ3")", uR"(C:\Civ3)"},
-    {"of two values with one name, the last", "\"Install_Path\"=\"C:\\\\Old\"\n\"install_path\"=\"C:\\\\New\"", uR"(C:\New)"},
-    {"quotes", R"("Install_Path"="C:\\\"Civ\"")", uR"(C:\"Civ")"},
     {"hex escapes of one to four digits", R"("Install_Path"="C:\\Caf\xe9\\Civ\x00e9a")", u"C:\\Caf\u00e9\\Civ\u00e9a"},
-    {"octal escapes", R"("Install_Path"="C:\\Civ\63\\\101")", uR"(C:\Civ3\A)"},
-    {"control escapes", R"("Install_Path"="a\tb\nc\ad")", u"a\tb\nc\ad"},
-    {"the text ends at a NUL", R"("Install_Path"="C:\\Civ3\0junk")", uR"(C:\Civ3)"},
-    {"an unknown escape is the character", R"("Install_Path"="C:\\\[Civ\]")", uR"(C:\[Civ])"},
     {"UTF-8 as written", R"("Install_Path"="C:\\Café")", u"C:\\Caf\u00e9"},
-    {"a string in UTF-16 over two lines", "\"Install_Path\"=hex(2):43,00,3a,00,5c,00,\\\n  43,00,69,00,76,00,00,00", uR"(C:\Civ)"},
-    {"a string in UTF-16 without its NUL", R"("Install_Path"=hex(1):43,00,3a,00)", u"C:"},
     {"a number", R"("Install_Path"=dword:00000001)", u"", "Invalid data type for 'Install_Path'"},
-    {"binary data", R"("Install_Path"=hex:43,00)", u"", "Invalid data type for 'Install_Path'"},
     {"a list of strings", R"("Install_Path"=str(7):"C:\\Civ3\0")", u"", "Invalid data type for 'Install_Path'"},
-    {"a 64-bit number", R"("Install_Path"=hex(b):01,00,00,00,00,00,00,00)", u"", "Invalid data type for 'Install_Path'"},
     {"an unterminated string", R"("Install_Path"="C:\\Civ3)", u"", "Failed to get data for 'Install_Path'"},
-    {"an escaped closing quote", R"("Install_Path"="C:\\Civ3\")", u"", "Failed to get data for 'Install_Path'"},
     {"a bad hex byte", R"("Install_Path"=hex(2):43,0g)", u"", "Failed to get data for 'Install_Path'"},
-    {"hex continued into a key header", "\"Install_Path\"=hex(2):43,00,\\\n[Software\\\\Other] 1700000000", u"", "Failed to get data for 'Install_Path'"},
-    {"no '='", R"("Install_Path" "C:\\Civ3")", u"", "Failed to get data for 'Install_Path'"},
-    {"data in no known form", R"("Install_Path"=C:\\Civ3)", u"", "Failed to get data for 'Install_Path'"},
 };
 
-TEST_F(RegistryTest, ReadsInstallPathInEveryFormWineWrites)
+TEST_F(RegistryTest, ReadsInstallPathOrSaysWhyNot)
 {
     for (const ValueCase &c : valueCases) {
         SCOPED_TRACE(c.what);
@@ -399,7 +388,7 @@ TEST_F(RegistryTest, AFailedOpenKeepsTheKeyAndCloseKeyEndsIt)
     registry.CloseKey();
 }
 
-// ---- The dialog's folder ----------------------------------------------------
+// ---- The dialog's folder: HostFolder -----------------------------------------
 
 // A prefix with the game's key whose C: has the game's folders in other case
 // than the registry names them, as when a game is copied in by hand, and
@@ -417,54 +406,43 @@ protected:
         ASSERT_TRUE(QFile::link(m_prefix + "/drive_c", m_prefix + "/dosdevices/c:"));
         makeFolder(elsewhere() + "/cdrom/Saves");
         ASSERT_TRUE(QFile::link(elsewhere() + "/cdrom", m_prefix + "/dosdevices/d:"));
-        const Lookup lookup = lookUpInstallPath();
-        ASSERT_TRUE(lookup.keyExists);
-        m_installPath = lookup.text;
+        m_registry.RootKey = vcl::HKEY_LOCAL_MACHINE;
+        ASSERT_TRUE(m_registry.OpenKey(gameKey, false));
+        m_installPath = m_registry.ReadString(QStringLiteral("Install_Path"));
     }
 
     QString m_prefix;
+    TRegistry m_registry;
     QString m_installPath;
 };
-
-TEST_F(DialogFolderTest, MapsWindowsFoldersIntoThePrefix)
-{
-    const QString saves = canonical(m_prefix + "/drive_c/program files/infogrames/CIV3/saves");
-    struct Case {
-        const char16_t *initialDir;
-        QString folder;
-    };
-    const Case cases[] = {
-        {uR"(C:\Program Files\Infogrames\Civ3\Saves)", saves},
-        {uR"(c:/program files/INFOGRAMES/civ3/SAVES/)", saves},
-        {uR"(C:\Program Files\Infogrames\Civ3\Saves\..\.\Saves)", saves},
-        {uR"(\Program Files\Infogrames\Civ3\Saves)", saves},
-        {uR"(D:\Saves)", canonical(elsewhere() + "/cdrom/Saves")},
-        {uR"(C:\Program Files\Infogrames\Civ3\Scenarios)", QString()},
-        {uR"(C:\Program Files\Infogrames\Civ3\Saves\game.SAV)", QString()},
-        {uR"(E:\Saves)", QString()},
-        {uR"(\Saves)", QString()},
-    };
-    for (const Case &c : cases) {
-        const QString initialDir = u16(c.initialDir);
-        SCOPED_TRACE(initialDir.toStdString());
-        EXPECT_EQ(vcl::hostFolderForDialog(initialDir), c.folder);
-    }
-}
 
 TEST_F(DialogFolderTest, TheWindowsFolderFromTheRegistryFindsTheSaves)
 {
     // The window joins the texts as they are: "...\Civ3\" + "\Saves".
     EXPECT_EQ(m_installPath, u16(uR"(C:\Program Files\Infogrames\Civ3\)"));
-    EXPECT_EQ(vcl::hostFolderForDialog(m_installPath + u16(uR"(\Saves)")),
+    EXPECT_EQ(m_registry.HostFolder(m_installPath + u16(uR"(\Saves)")),
               canonical(m_prefix + "/drive_c/program files/infogrames/CIV3/saves"));
+    EXPECT_EQ(m_registry.HostFolder(u16(uR"(\Program Files\Infogrames\Civ3\Saves)")),
+              canonical(m_prefix + "/drive_c/program files/infogrames/CIV3/saves"));
+    EXPECT_EQ(m_registry.HostFolder(u16(uR"(D:\Saves)")), canonical(elsewhere() + "/cdrom/Saves"));
+    EXPECT_EQ(m_registry.HostFolder(u16(uR"(C:\Program Files\Infogrames\Civ3\Scenarios)")), QString());
+}
+
+TEST_F(DialogFolderTest, NoKeyOpenedMeansNoPrefixToMapInto)
+{
+    TRegistry registry;
+    EXPECT_EQ(registry.HostFolder(u16(uR"(C:\Program Files\Infogrames\Civ3\Saves)")), QString());
+    registry.RootKey = vcl::HKEY_LOCAL_MACHINE;
+    EXPECT_FALSE(registry.OpenKey(QStringLiteral("SOFTWARE\\Infogrames\\Civ4"), false));
+    EXPECT_EQ(registry.HostFolder(u16(uR"(C:\Program Files\Infogrames\Civ3\Saves)")), QString());
 }
 
 TEST_F(DialogFolderTest, HostFoldersAreTakenAsTheyAre)
 {
     const QString folder = elsewhere() + "/cdrom/Saves";
-    EXPECT_EQ(vcl::hostFolderForDialog(folder), folder);
-    EXPECT_EQ(vcl::hostFolderForDialog(elsewhere() + "/no such folder"), QString());
-    EXPECT_EQ(vcl::hostFolderForDialog(QString()), QString());
+    EXPECT_EQ(m_registry.HostFolder(folder), folder);
+    EXPECT_EQ(m_registry.HostFolder(elsewhere() + "/no such folder"), QString());
+    EXPECT_EQ(m_registry.HostFolder(QString()), QString());
 }
 
 TEST_F(DialogFolderTest, MapsIntoThePrefixTheKeyWasFoundIn)
@@ -477,8 +455,10 @@ TEST_F(DialogFolderTest, MapsIntoThePrefixTheKeyWasFoundIn)
     makeFolder(other + "/dosdevices");
     ASSERT_TRUE(QFile::link(other + "/drive_c", other + "/dosdevices/c:"));
     qputenv("WINEPREFIX", QFile::encodeName(other));
-    ASSERT_TRUE(lookUpInstallPath().keyExists);
-    EXPECT_EQ(vcl::hostFolderForDialog(u16(uR"(C:\Program Files\Infogrames\Civ3\Saves)")),
+    TRegistry registry;
+    registry.RootKey = vcl::HKEY_LOCAL_MACHINE;
+    ASSERT_TRUE(registry.OpenKey(gameKey, false));
+    EXPECT_EQ(registry.HostFolder(u16(uR"(C:\Program Files\Infogrames\Civ3\Saves)")),
               canonical(m_prefix + "/drive_c/program files/infogrames/CIV3/saves"));
 }
 

@@ -1,12 +1,25 @@
 // The window's start-up lookup of the game's save folder, through a Wine
-// prefix's registry in a temporary home.
+// prefix's registry in a temporary home, and the other save folders it
+// offers in the file dialog.
 #include "formchart/formchart.h"
 
+#include <QAbstractItemModel>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListView>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -90,3 +103,163 @@ INSTANTIATE_TEST_SUITE_P(
         Road{"Number", R"("Install_Path"=dword:00000001)", "", "Invalid data type for 'Install_Path'"},
         Road{"Unreadable", R"("Install_Path"="C:\\Civ3)", "", "Failed to get data for 'Install_Path'"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// ---- The other save folders ---------------------------------------------------
+
+namespace {
+
+using Shortcuts = std::vector<std::pair<QString, QString>>; // caption, folder
+
+// A home with a Wine prefix whose C: is linked, optionally the game's key in
+// it, and the Steam edition in Steam's own library.
+class SaveFolderShortcuts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_oldHome = qgetenv("HOME");
+        m_oldPrefix = qgetenv("WINEPREFIX");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qunsetenv("WINEPREFIX");
+        ASSERT_TRUE(QDir(home()).mkpath(".wine/drive_c"));
+        ASSERT_TRUE(QDir(home()).mkpath(".wine/dosdevices"));
+        ASSERT_TRUE(QFile::link(home() + "/.wine/drive_c", home() + "/.wine/dosdevices/c:"));
+    }
+    void TearDown() override
+    {
+        delete FormMain;
+        FormMain = nullptr;
+        vcl::SetMessageBoxHook(nullptr);
+        qputenv("HOME", m_oldHome);
+        if (!m_oldPrefix.isEmpty())
+            qputenv("WINEPREFIX", m_oldPrefix);
+    }
+
+    QString home() const { return m_home.path(); }
+    QString steamGame() const { return home() + "/.local/share/Steam/steamapps/common/Sid Meier's Civilization III Complete"; }
+    QString folder(const QString &path) const { return QFileInfo(path).canonicalFilePath(); }
+
+    void makeFolders(const QStringList &paths)
+    {
+        for (const QString &path : paths)
+            ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString();
+    }
+
+    void writeRegistry(const QByteArray &keys)
+    {
+        QFile file(home() + "/.wine/system.reg");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n" + keys);
+    }
+
+    void createWindow()
+    {
+        vcl::SetMessageBoxHook([this](vcl::TMessageKind, const QString &, const QString &text) { m_boxes.push_back(text); });
+        vcl::Application->Initialize();
+        vcl::Application->CreateForm(FormMain);
+        ASSERT_NE(FormMain, nullptr);
+    }
+
+    Shortcuts shortcuts() const
+    {
+        Shortcuts list;
+        for (const auto &shortcut : FormMain->OpenDialog->Shortcuts)
+            list.emplace_back(shortcut.Caption, shortcut.Folder);
+        return list;
+    }
+
+    QTemporaryDir m_home;
+    QByteArray m_oldHome, m_oldPrefix;
+    std::vector<QString> m_boxes;
+};
+
+const QByteArray PtwKey = "[Software\\\\Wow6432Node\\\\Infogrames\\\\Civ3PTW] 1700000000\n"
+                          "\"Install_Path\"=\"C:\\\\Civ3\\\\civ3PTW\"\n\n";
+
+} // namespace
+
+TEST_F(SaveFolderShortcuts, WithoutTheKeyOpensSilentlyInTheFirstFolderFound)
+{
+    writeRegistry("");
+    makeFolders({steamGame() + "/Conquests/Saves/Auto", steamGame() + "/Saves"});
+    createWindow();
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(FormMain->OpenDialog->InitialDir, folder(steamGame() + "/Conquests/Saves"));
+    EXPECT_EQ(FormMain->OpenDialog->InitialDirHost, QString());
+    EXPECT_EQ(shortcuts(), (Shortcuts{{"Conquests saves", folder(steamGame() + "/Conquests/Saves")},
+                                      {"Conquests autosaves", folder(steamGame() + "/Conquests/Saves/Auto")},
+                                      {"Civilization III saves", folder(steamGame() + "/Saves")}}));
+}
+
+TEST_F(SaveFolderShortcuts, WithTheKeyItsFolderStandsAndTheOthersAreShortcuts)
+{
+    writeRegistry(PtwKey);
+    makeFolders({home() + "/.wine/drive_c/Civ3/civ3PTW/Saves", steamGame() + "/Conquests/Saves/Auto"});
+    createWindow();
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(FormMain->OpenDialog->InitialDir, R"(C:\Civ3\civ3PTW\Saves)");
+    EXPECT_EQ(FormMain->OpenDialog->InitialDirHost, folder(home() + "/.wine/drive_c/Civ3/civ3PTW/Saves"));
+    EXPECT_EQ(shortcuts(), (Shortcuts{{"Conquests saves", folder(steamGame() + "/Conquests/Saves")},
+                                      {"Conquests autosaves", folder(steamGame() + "/Conquests/Saves/Auto")},
+                                      {"Play the World saves", folder(home() + "/.wine/drive_c/Civ3/civ3PTW/Saves")}}));
+}
+
+TEST_F(SaveFolderShortcuts, WithTheKeyButNoSuchFolderTheDialogKeepsItsOwnPlace)
+{
+    writeRegistry(PtwKey);
+    makeFolders({steamGame() + "/Conquests/Saves"});
+    createWindow();
+    EXPECT_EQ(FormMain->OpenDialog->InitialDir, R"(C:\Civ3\civ3PTW\Saves)");
+    EXPECT_EQ(FormMain->OpenDialog->InitialDirHost, QString());
+    EXPECT_EQ(shortcuts(), (Shortcuts{{"Conquests saves", folder(steamGame() + "/Conquests/Saves")}}));
+}
+
+TEST_F(SaveFolderShortcuts, AMessageOfTheLookupStillLeavesTheShortcuts)
+{
+    writeRegistry("[Software\\\\Wow6432Node\\\\Infogrames\\\\Civ3PTW] 1700000000\n\"Install_Path\"=dword:00000001\n\n");
+    makeFolders({steamGame() + "/Conquests/Saves"});
+    createWindow();
+    EXPECT_EQ(m_boxes, std::vector<QString>{"Invalid data type for 'Install_Path'"});
+    EXPECT_EQ(FormMain->OpenDialog->InitialDir, QString());
+    EXPECT_EQ(shortcuts(), (Shortcuts{{"Conquests saves", folder(steamGame() + "/Conquests/Saves")}}));
+}
+
+TEST_F(SaveFolderShortcuts, NoneFoundLeavesTheDialogAsItWas)
+{
+    writeRegistry("");
+    createWindow();
+    EXPECT_EQ(FormMain->OpenDialog->InitialDir, QString());
+    EXPECT_TRUE(shortcuts().empty());
+}
+
+TEST_F(SaveFolderShortcuts, QtsDialogOpensInTheFolderAndNamesTheShortcuts)
+{
+    writeRegistry(PtwKey);
+    makeFolders({home() + "/.wine/drive_c/Civ3/civ3PTW/Saves", steamGame() + "/Conquests/Saves/Auto"});
+    createWindow();
+    QString opened;
+    Shortcuts panel;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        opened = dialog->directory().absolutePath();
+        auto *sidebar = dialog->findChild<QListView *>("sidebar");
+        ASSERT_NE(sidebar, nullptr);
+        QAbstractItemModel *model = sidebar->model();
+        // The panel names a place after its folder again whenever the file
+        // system model reports on the folder; this is how it does so.
+        QApplication::processEvents();
+        for (int row = 0; row < model->rowCount(); ++row)
+            model->setData(model->index(row, 0), model->index(row, 0).data(Qt::UserRole + 1));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            const QUrl url = index.data(Qt::UserRole + 1).toUrl();
+            if (url.toLocalFile().startsWith(home() + "/"))
+                panel.emplace_back(index.data(Qt::DisplayRole).toString(), url.toLocalFile());
+        }
+        dialog->reject();
+    });
+    EXPECT_FALSE(FormMain->OpenDialog->Execute());
+    EXPECT_EQ(opened, folder(home() + "/.wine/drive_c/Civ3/civ3PTW/Saves"));
+    EXPECT_EQ(panel, shortcuts());
+    EXPECT_EQ(panel.size(), 3u);
+}

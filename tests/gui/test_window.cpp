@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -242,6 +243,45 @@ TEST_F(Window, PlainLoadRepaintsWholeCompressedLoadDrawsOver)
     settle();
     EXPECT_TRUE(rowsOfColour(200, plainColour).empty());
     EXPECT_EQ(runs(rowsOfColour(200, curveColor())), 1);
+}
+
+// A compressed save is searched for its history only when its decoded image
+// begins with "C", as a save's does. The same history behind another first
+// byte leaves the table as the last load left it.
+TEST_F(Window, OpenSearchesOnlyADecodedImageBeginningWithC)
+{
+    const auto image = [](char first) {
+        std::vector<uint8_t> bytes = {uint8_t(first), 'I', 'V', '3', 'H', 'I', 'S', 'T', 3, 0, 0, 0, 2, 0, 0, 0};
+        for (uint8_t turn = 0; turn < 3; ++turn) {
+            const uint8_t entry[] = {turn, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,  // turn, year, one civilization
+                                     1, 0, 0, 0, 9, 0, 0, 0, uint8_t(40 + turn), 0, 0, 0, 5, 0, 0, 0};
+            bytes.insert(bytes.end(), std::begin(entry), std::end(entry));
+        }
+        return bytes;
+    };
+    QTemporaryDir folder;
+    const auto save = [&](char first) {
+        const QString path = folder.filePath(QStringLiteral("%1.SAV").arg(first));
+        const std::vector<uint8_t> file = implodeImage(image(first));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(reinterpret_cast<const char *>(file.data()), qint64(file.size()));
+        return path;
+    };
+    const QString other = save('D');
+    const QString civ = save('C');
+
+    history().fill(77);
+    answerDialogWith(other);
+    form().Open->Click();
+    chart::ScoreTable earlier;
+    earlier.fill(77);
+    EXPECT_EQ(history(), earlier);
+
+    answerDialogWith(civ);
+    form().Open->Click();
+    EXPECT_EQ(history()[1], 40);
+    EXPECT_EQ(history()[2], 41);
 }
 
 TEST_F(Window, ExitEndsTheMessageLoop)

@@ -1,0 +1,27 @@
+// Steam installations and their library folders, read from the host's file
+// system. The format notes of libraryfolders.vdf are at the top of steam.cpp.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wine {
+
+// Steam's app id of Civilization III Complete; Proton keeps the game's prefix
+// in <library>/steamapps/compatdata/<id>/pfx.
+inline constexpr int Civ3SteamAppId = 3910;
+
+// The library folders listed in the text of a Steam libraryfolders.vdf, in
+// file order: the "path" entries of today's file and the numbered entries of
+// the older flat one. Malformed text gives what was found before the fault.
+std::vector<std::string> steamLibraryFolders(std::string_view vdf);
+
+// Every Steam library folder of the user whose home folder is `home`: each
+// installation's own folder (native, the ~/.steam links, Flatpak, Snap), then
+// the libraries its libraryfolders.vdf lists. Each is an existing folder,
+// named by its canonical path and listed once.
+std::vector<std::filesystem::path> steamLibraries(const std::filesystem::path &home);
+
+} // namespace wine

@@ -1,0 +1,157 @@
+// vantorel-cli saves, run as a process in a temporary home: the folders it
+// finds, the newest saves with their turn and year, its options, and what it
+// says when there is nothing to list.
+#include "run_cli.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+void PrintTo(const QByteArray &bytes, std::ostream *out)
+{
+    *out << '"' << bytes.toStdString() << '"';
+}
+
+namespace {
+
+const QString SavesDir = QStringLiteral(VANTOREL_TEST_DATA "/saves/");
+
+class CliSaves : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_home.isValid()); }
+
+    QString home() const { return m_home.path(); }
+    QString game() const { return home() + "/.local/share/Steam/steamapps/common/Sid Meier's Civilization III Complete"; }
+
+    // vantorel-cli with this home, no WINEPREFIX.
+    CliRun run(QStringList arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home());
+        environment.remove(QStringLiteral("WINEPREFIX"));
+        process.setProcessEnvironment(environment);
+        arguments.prepend(QStringLiteral("saves"));
+        process.start(QStringLiteral(VANTOREL_CLI), arguments);
+        process.waitForFinished(120000);
+        CliRun result;
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    }
+
+    void makeFolder(const QString &path) { ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString(); }
+
+    // Copies a real save to `path`, written at `minutes` past 2026-01-01 00:00 UTC.
+    void placeSave(const QString &from, const QString &path, int minutes)
+    {
+        makeFolder(QFileInfo(path).path());
+        ASSERT_TRUE(QFile::copy(from, path));
+        setTime(path, minutes);
+    }
+
+    void setTime(const QString &path, int minutes)
+    {
+        using namespace std::chrono;
+        const sys_seconds time = sys_days(year(2026) / January / 1) + std::chrono::minutes(minutes);
+        std::filesystem::last_write_time(QFile::encodeName(path).toStdString(), file_clock::from_sys(time));
+    }
+
+    QTemporaryDir m_home;
+};
+
+TEST_F(CliSaves, ListsTheFoldersThenTheNewestSavesWithTurnAndYear)
+{
+    placeSave(SavesDir + "COTM162_C3C122_01.SAV", game() + "/Conquests/Saves/COTM162.SAV", 30);
+    placeSave(SavesDir + "unc-test.sav", game() + "/Conquests/Saves/Auto/Conquests Autosave 1340 AD.sav", 90);
+    placeSave(SavesDir + "space-race-victory.SAV", game() + "/Saves/space race.SAV", 60);
+    writeAll(game() + "/Saves/not a save.SAV", "neither plain nor compressed");
+    setTime(game() + "/Saves/not a save.SAV", 10);
+    writeAll(game() + "/Saves/notes.txt", "C");
+    makeFolder(game() + "/Saves/folder.SAV");
+
+    const CliRun result = run({});
+    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_EQ(result.err, QByteArray());
+    const QString g = QDir(game()).canonicalPath();
+    EXPECT_EQ(result.out, (QStringList{
+                               "conquests\t" + g + "/Conquests/Saves",
+                               "conquests-auto\t" + g + "/Conquests/Saves/Auto",
+                               "civ3\t" + g + "/Saves",
+                               "",
+                               "2026-01-01T01:30:00Z\t258\t1340\t" + g + "/Conquests/Saves/Auto/Conquests Autosave 1340 AD.sav",
+                               "2026-01-01T01:00:00Z\t433\t1936\t" + g + "/Saves/space race.SAV",
+                               "2026-01-01T00:30:00Z\t238\t1230\t" + g + "/Conquests/Saves/COTM162.SAV",
+                               "2026-01-01T00:10:00Z\t-\t-\t" + g + "/Saves/not a save.SAV",
+                               ""})
+                              .join('\n')
+                              .toUtf8());
+}
+
+TEST_F(CliSaves, CountAndKindNarrowTheList)
+{
+    placeSave(SavesDir + "unc-test.sav", game() + "/Conquests/Saves/Auto/older.SAV", 1);
+    placeSave(SavesDir + "unc-test.sav", game() + "/Conquests/Saves/Auto/newer.SAV", 2);
+    placeSave(SavesDir + "unc-test.sav", game() + "/Conquests/Saves/newest.SAV", 3);
+    const QString g = QDir(game()).canonicalPath();
+
+    CliRun result = run({"--kind", "conquests-auto", "-n", "1"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, ("conquests-auto\t" + g + "/Conquests/Saves/Auto\n\n2026-01-01T00:02:00Z\t258\t1340\t" + g
+                           + "/Conquests/Saves/Auto/newer.SAV\n")
+                              .toUtf8());
+
+    result = run({"--count", "0"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, ("conquests\t" + g + "/Conquests/Saves\nconquests-auto\t" + g + "/Conquests/Saves/Auto\n").toUtf8());
+}
+
+TEST_F(CliSaves, TheWindowsKeyOfAWinePrefixLeadsThereToo)
+{
+    const QString prefix = home() + "/.wine";
+    makeFolder(prefix + "/drive_c/Civ3/civ3PTW/Saves");
+    makeFolder(prefix + "/dosdevices");
+    ASSERT_TRUE(QFile::link(prefix + "/drive_c", prefix + "/dosdevices/c:"));
+    writeAll(prefix + "/system.reg", "WINE REGISTRY Version 2\n#arch=win64\n\n"
+                                     "[Software\\\\Wow6432Node\\\\Infogrames\\\\Civ3PTW] 1700000000\n"
+                                     "\"Install_Path\"=\"C:\\\\Civ3\\\\civ3PTW\\\\\"\n");
+    const CliRun result = run({});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, ("ptw\t" + QDir(prefix + "/drive_c/Civ3/civ3PTW/Saves").canonicalPath() + "\n").toUtf8());
+    EXPECT_EQ(result.err, "vantorel-cli: no saves in these folders\n");
+}
+
+TEST_F(CliSaves, NothingFoundIsNoError)
+{
+    CliRun result = run({});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, QByteArray());
+    EXPECT_EQ(result.err, "vantorel-cli: no save folders found\n");
+
+    makeFolder(game() + "/Saves");
+    result = run({"--kind", "conquests"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, QByteArray());
+    EXPECT_EQ(result.err, "vantorel-cli: no save folders found\n");
+}
+
+TEST_F(CliSaves, WrongUsage)
+{
+    makeFolder(game() + "/Saves");
+    for (const QStringList &arguments : {QStringList{"-n", "-1"}, QStringList{"--count", "many"},
+                                         QStringList{"--kind", "autosaves"}, QStringList{"extra"}}) {
+        const CliRun result = run(arguments);
+        EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_EQ(result.out, QByteArray());
+        EXPECT_TRUE(result.err.startsWith("vantorel-cli: ")) << result.err.constData();
+    }
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+// UTF-8 and UTF-16 as the registry reader and the folder lookup convert them,
+// and names compared without regard to case.
+#include "core/wine/names.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Utf16FromUtf8, DecodesWellFormedTextAndMarksEveryBadByte)
+{
+    const struct {
+        const char *what;
+        std::string utf8;
+        std::u16string utf16;
+    } cases[] = {
+        {"ASCII", "C:\\Civ3", u"C:\\Civ3"},
+        {"two, three and four bytes", "\u00e9\u20ac\U0001F3AE", u"\u00e9\u20ac\U0001F3AE"},
+        {"a lone continuation byte", "a\x80z", u"a\ufffdz"},
+        {"a sequence cut short, then ASCII", "\xe2\x82z", u"\ufffd\ufffdz"},
+        {"an overlong '/'", "\xc0\xaf", u"\ufffd\ufffd"},
+        {"an encoded surrogate", "\xed\xa0\x80", u"\ufffd\ufffd\ufffd"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", u"\ufffd\ufffd\ufffd\ufffd"},
+        {"a byte that starts nothing", "\xff", u"\ufffd"},
+        {"the end inside a sequence", "ok\xf0\x9f", u"ok\ufffd\ufffd"},
+        {"NUL is a character", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(wine::utf16FromUtf8(c.utf8), c.utf16) << c.what;
+}
+
+TEST(Utf8FromUtf16, EncodesPairsAndMarksLoneSurrogates)
+{
+    EXPECT_EQ(wine::utf8FromUtf16(u"C:\\Caf\u00e9 \u20ac\U0001F3AE"), "C:\\Caf\u00e9 \u20ac\U0001F3AE");
+    EXPECT_EQ(wine::utf8FromUtf16(std::u16string{0xd83c, u'x'}), "\ufffdx");
+    EXPECT_EQ(wine::utf8FromUtf16(std::u16string{0xdfae}), "\ufffd");
+    EXPECT_EQ(wine::utf8FromUtf16(std::u16string{0xd83c}), "\ufffd");
+}
+
+TEST(SameName, IgnoresTheCaseOfAsciiAndLatin1Letters)
+{
+    EXPECT_TRUE(wine::sameName("Install_Path", "INSTALL_PATH"));
+    EXPECT_TRUE(wine::sameName("Scénarios", "SCÉNARIOS"));
+    EXPECT_TRUE(wine::sameName("", ""));
+    EXPECT_FALSE(wine::sameName("Saves", "Save"));
+    EXPECT_FALSE(wine::sameName("Saves", "Saveß"));
+    EXPECT_FALSE(wine::sameName("\u00d7", "\u00f7")); // × and ÷ are no pair of letters
+    EXPECT_FALSE(wine::sameName("@", "`"));            // 0x40 and 0x60 are not A-Z
+}
+
+} // namespace

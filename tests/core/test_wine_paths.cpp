@@ -1,0 +1,134 @@
+// Windows folders mapped into a Wine prefix, case-blind folder lookup, and
+// the order in which prefixes are searched.
+#include "core/wine/paths.h"
+
+#include "wine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = fake::fs;
+
+TEST(IsWindowsPath, TellsWindowsPathsFromHostPaths)
+{
+    for (const char *path : {"C:\\Civ3", "c:", "z:/home", "\\Saves", "\\\\server\\share"})
+        EXPECT_TRUE(wine::isWindowsPath(path)) << path;
+    for (const char *path : {"/home/me", "Saves", "", "1:\\x", "C", "é:\\x"})
+        EXPECT_FALSE(wine::isWindowsPath(path)) << path;
+}
+
+// A prefix whose C: has the game's folders in other case than the registry
+// names them, as when a game is copied in by hand, and whose D: is a folder
+// elsewhere.
+class FolderInPrefix : public fake::TempHome {
+protected:
+    void SetUp() override
+    {
+        fake::TempHome::SetUp();
+        m_prefix = home() / ".wine";
+        fake::linkDriveC(m_prefix);
+        fake::makeFolder(m_prefix / "drive_c/program files/infogrames/CIV3/saves");
+        fake::writeFile(m_prefix / "drive_c/program files/infogrames/CIV3/saves/game.SAV", "C");
+        fake::makeFolder(elsewhere() / "cdrom/Saves");
+        fs::create_directory_symlink(elsewhere() / "cdrom", m_prefix / "dosdevices/d:");
+    }
+
+    fs::path m_prefix;
+};
+
+TEST_F(FolderInPrefix, MapsWindowsFoldersIntoThePrefix)
+{
+    const fs::path saves = fake::canonical(m_prefix / "drive_c/program files/infogrames/CIV3/saves");
+    const struct {
+        const char *windowsPath;
+        fs::path folder;
+    } cases[] = {
+        {R"(C:\Program Files\Infogrames\Civ3\Saves)", saves},
+        {R"(c:/program files/INFOGRAMES/civ3/SAVES/)", saves},
+        {R"(C:\Program Files\Infogrames\Civ3\\Saves)", saves},
+        {R"(C:\Program Files\Infogrames\Civ3\Saves\..\.\Saves)", saves},
+        {R"(C:\..\Program Files\Infogrames\Civ3\Saves)", saves},
+        {R"(\Program Files\Infogrames\Civ3\Saves)", saves},
+        {R"(D:\Saves)", fake::canonical(elsewhere() / "cdrom/Saves")},
+        {R"(C:)", fake::canonical(m_prefix / "drive_c")},
+        {R"(C:\Program Files\Infogrames\Civ3\Scenarios)", {}},
+        {R"(C:\Program Files\Infogrames\Civ3\Saves\game.SAV)", {}},
+        {R"(E:\Saves)", {}},
+        {R"(\Saves)", {}},
+        {"/home", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(wine::folderInPrefix(m_prefix, c.windowsPath), c.folder) << c.windowsPath;
+}
+
+TEST_F(FolderInPrefix, TwoFoldersDifferingInCaseGiveTheSameAnswerEveryTime)
+{
+    fake::makeFolder(m_prefix / "drive_c/GAMES/b");
+    fake::makeFolder(m_prefix / "drive_c/Games/a");
+    EXPECT_EQ(wine::folderInPrefix(m_prefix, R"(C:\games)"), fake::canonical(m_prefix / "drive_c/GAMES"));
+}
+
+TEST_F(FolderInPrefix, AFolderThatCannotBeListedHidesWhatIsBelowIt)
+{
+    fake::makeFolder(m_prefix / "drive_c/Locked/Saves");
+    fs::permissions(m_prefix / "drive_c/Locked", fs::perms::none);
+    std::error_code error;
+    if (fs::directory_iterator(m_prefix / "drive_c/Locked", error); !error)
+        GTEST_SKIP() << "this user reads every folder (root)";
+    EXPECT_EQ(wine::folderInPrefix(m_prefix, R"(C:\locked\saves)"), fs::path());
+}
+
+TEST_F(FolderInPrefix, FolderBelowAHostFolderMatchesAnyCase)
+{
+    const fs::path root = elsewhere() / "Sid Meier's Civilization III Complete";
+    fake::makeFolder(root / "CONQUESTS/Saves/Auto");
+    EXPECT_EQ(wine::folderBelow(root, "Conquests\\Saves/auto"), fake::canonical(root / "CONQUESTS/Saves/Auto"));
+    EXPECT_EQ(wine::folderBelow(root, ""), fake::canonical(root));
+    fake::makeFolder(root / "Scénarios");
+    EXPECT_EQ(wine::folderBelow(root, "SCÉNARIOS"), fake::canonical(root / "Scénarios"));
+    EXPECT_EQ(wine::folderBelow(root, "civ3PTW\\Saves"), fs::path());
+    EXPECT_EQ(wine::folderBelow(elsewhere() / "missing", "Saves"), fs::path());
+}
+
+// ---- Where the prefixes are -------------------------------------------------------
+
+class PrefixSearchOrder : public fake::TempHome {};
+
+TEST_F(PrefixSearchOrder, WinePrefixThenDotWineThenProtonPrefixes)
+{
+    const fs::path custom = elsewhere() / "custom";
+    const fs::path proton = home() / ".local/share/Steam/steamapps/compatdata/3910/pfx";
+    const fs::path otherGame = home() / ".local/share/Steam/steamapps/compatdata/228980/pfx";
+    for (const fs::path &prefix : {custom, home() / ".wine", proton, otherGame})
+        fake::makeFolder(prefix);
+    setWinePrefix(custom);
+    EXPECT_EQ(wine::prefixSearchOrder(),
+              (std::vector{fake::canonical(custom), fake::canonical(home() / ".wine"), fake::canonical(proton)}));
+
+    // WINEPREFIX may name ~/.wine itself: it is searched once.
+    setWinePrefix(home() / ".wine/");
+    EXPECT_EQ(wine::prefixSearchOrder(), (std::vector{fake::canonical(home() / ".wine"), fake::canonical(proton)}));
+}
+
+TEST_F(PrefixSearchOrder, FindsTheProtonPrefixInEveryLibrary)
+{
+    const fs::path steam = home() / ".local/share/Steam";
+    const fs::path library = elsewhere() / "SteamLibrary";
+    fake::makeFolder(library / "steamapps/compatdata/3910/pfx");
+    fake::writeFile(steam / "steamapps/libraryfolders.vdf",
+                    "\"libraryfolders\" { \"1\" { \"path\" \"" + library.string() + "\" } }");
+    EXPECT_EQ(wine::prefixSearchOrder(), std::vector{fake::canonical(library / "steamapps/compatdata/3910/pfx")});
+}
+
+TEST_F(PrefixSearchOrder, NothingWithoutAHome)
+{
+    fake::makeFolder(home() / ".wine");
+    EXPECT_TRUE(wine::prefixSearchOrder({}, {}).empty());
+    EXPECT_EQ(wine::prefixSearchOrder(home() / ".wine", {}), std::vector{fake::canonical(home() / ".wine")});
+}
+
+} // namespace
