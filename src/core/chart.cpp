@@ -5,6 +5,8 @@
 // of 456, a MaxScore of 7125 spaces the grid 63 pixels apart, not 64.
 #include "core/chart.h"
 
+#include <algorithm>
+
 #include "core/extended.h"
 
 #include <algorithm>
@@ -80,6 +82,30 @@ int32_t meanY(double mean, int32_t graphHeight, int32_t maxScore)
 {
     const double p = ((ext(graphHeight) / ext(maxScore)) * Extended::fromDouble(mean)).toDouble();
     return (ext(int64_t(graphHeight) + PlotTop) - Extended::fromDouble(p)).truncToInt32();
+}
+
+std::vector<int32_t> gridRows(int32_t graphHeight, int32_t maxScore)
+{
+    const int32_t spacing = maxScore > 0 ? gridSpacing(graphHeight, maxScore) : 0;
+    const int32_t lines = spacing == 0 ? std::min(gridLineCount(maxScore), 1) : gridLineCount(maxScore);
+    std::vector<int32_t> rows;
+    int32_t y = graphHeight + PlotTop;
+    for (int32_t k = 0; k < lines; ++k, y -= spacing)
+        rows.push_back(y);
+    return rows;
+}
+
+std::vector<Point> curvePoints(const ScoreTable &slots, int32_t graphWidth, int32_t graphHeight, int32_t maxScore)
+{
+    std::vector<Point> points;
+    if (maxScore <= 0)
+        return points;
+    RunningMean mean;
+    for (int i = 1; curveReaches(slots, i); ++i) {
+        const double m = mean.add(slots[size_t(i)]);
+        points.push_back({entryX(graphWidth, i), meanY(m, graphHeight, maxScore)});
+    }
+    return points;
 }
 
 void fillReferenceCurve(int32_t maxScore, ScoreTable &slots)

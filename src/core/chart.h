@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace chart {
 
@@ -59,6 +60,24 @@ int32_t fittingMaxScore(std::span<const ScoreTable> tables);
 
 // Vertical position of a mean (needs maxScore > 0).
 int32_t meanY(double mean, int32_t graphHeight, int32_t maxScore);
+
+// What a paint draws, for a plot of graphWidth x graphHeight. The window
+// draws exactly these; the tests and the benchmarks read them.
+//
+// The y of every grid line, from the baseline up one spacing apart. A
+// spacing of 0 would put every line on the baseline, up to two million of
+// them for a huge maxScore: one shows the same, so that one is all.
+std::vector<int32_t> gridRows(int32_t graphHeight, int32_t maxScore);
+
+struct Point {
+    int32_t x, y;
+    bool operator==(const Point &) const = default;
+};
+// The curve's vertices after the origin: entry i at the mean of the
+// entries so far, up to the first empty entry after the opening turns.
+// None while maxScore is 0 or less: nothing is plotted without a scale.
+std::vector<Point> curvePoints(const ScoreTable &slots, int32_t graphWidth, int32_t graphHeight,
+                               int32_t maxScore);
 
 // Fills slots 1 to 540 with the reference curve for maxScore (needs > 0).
 void fillReferenceCurve(int32_t maxScore, ScoreTable &slots);

@@ -197,31 +197,20 @@ void TFormMain::FormPaint(TObject *Sender)
 
     Canvas->Pen->Color = CurveColor;
     Canvas->MoveTo(chart::PlotLeft, GraphHeight + chart::PlotTop);
-    if (MaxScore <= 0)
-        return;
     // One point per entry at the mean of the entries so far, from the
-    // origin up to the first empty entry after the opening turns.
-    chart::RunningMean Mean;
-    for (int i = 1; chart::curveReaches(ScoreHistory, i); ++i) {
-        const double M = Mean.add(ScoreHistory[i]);
-        Canvas->LineTo(chart::entryX(GraphWidth, i), chart::meanY(M, GraphHeight, MaxScore));
-    }
+    // origin up to the first empty entry after the opening turns; nothing
+    // while there is no scale.
+    for (const chart::Point &P : chart::curvePoints(ScoreHistory, GraphWidth, GraphHeight, MaxScore))
+        Canvas->LineTo(P.x, P.y);
 }
 
 void TFormMain::DrawScoreGrid(TObject *)
 {
     // One line per whole 1000 points, from the baseline up.
-    const int32_t N = chart::gridLineCount(MaxScore);
-    int32_t y = GraphHeight + chart::PlotTop;
     Canvas->Pen->Color = chart::Black;
-    const int32_t D = MaxScore > 0 ? chart::gridSpacing(GraphHeight, MaxScore) : 0;
-    // A spacing of 0 puts every line on the baseline, up to two million of
-    // them for a huge MaxScore: one shows the same.
-    const int32_t Lines = D == 0 ? std::min(N, 1) : N;
-    for (int32_t k = 0; k < Lines; ++k) {
-        Canvas->MoveTo(0, y);
-        Canvas->LineTo(FormMain->ClientWidth(), y);
-        y -= D;
+    for (const int32_t Y : chart::gridRows(GraphHeight, MaxScore)) {
+        Canvas->MoveTo(0, Y);
+        Canvas->LineTo(FormMain->ClientWidth(), Y);
     }
 }
 

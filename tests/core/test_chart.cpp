@@ -7,8 +7,17 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
+
+namespace chart {
+// How a failed expectation prints a point.
+std::ostream &operator<<(std::ostream &out, const Point &p)
+{
+    return out << '(' << p.x << ", " << p.y << ')';
+}
+} // namespace chart
 
 namespace {
 
@@ -16,38 +25,16 @@ constexpr int32_t Height = 456;  // GraphHeight at 540 x 540
 constexpr int32_t Width = 458;   // GraphWidth at 540 x 540
 constexpr int32_t Baseline = Height + chart::PlotTop;
 
-// The y of every grid line, as the window draws them: from the baseline up,
-// one spacing apart.
 std::vector<int32_t> gridRows(int32_t maxScore)
 {
-    std::vector<int32_t> rows;
-    const int32_t spacing = maxScore > 0 ? chart::gridSpacing(Height, maxScore) : 0;
-    int32_t y = Baseline;
-    for (int32_t k = 0; k < chart::gridLineCount(maxScore); ++k, y -= spacing)
-        rows.push_back(y);
-    return rows;
+    return chart::gridRows(Height, maxScore);
 }
 
-// The curve's points, (x, y) for each entry drawn, as the window draws them.
-struct Point {
-    int32_t x, y;
-    bool operator==(const Point &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &out, const Point &p)
-{
-    return out << '(' << p.x << ", " << p.y << ')';
-}
+using chart::Point;
 
 std::vector<Point> curve(const chart::ScoreTable &slots, int32_t maxScore)
 {
-    std::vector<Point> points;
-    chart::RunningMean mean;
-    for (int i = 1; chart::curveReaches(slots, i); ++i) {
-        const double m = mean.add(slots[size_t(i)]);
-        points.push_back({chart::entryX(Width, i), chart::meanY(m, Height, maxScore)});
-    }
-    return points;
+    return chart::curvePoints(slots, Width, Height, maxScore);
 }
 
 // ---------------------------------------------------------------------------
@@ -101,10 +88,8 @@ TEST(Grid, RowsAtTheDesignedSize)
     EXPECT_EQ(fine.front(), 497);
     EXPECT_EQ(fine.back(), 42);
 
-    const Rows flat = gridRows(456000);
-    ASSERT_EQ(flat.size(), 457u);
-    EXPECT_EQ(flat.front(), 497);
-    EXPECT_EQ(flat.back(), 497) << "every line falls on the baseline";
+    EXPECT_EQ(gridRows(456000), Rows{497}) << "a spacing of 0: every line would fall on the baseline, one is drawn";
+    EXPECT_EQ(gridRows(2147483647), Rows{497});
 }
 
 TEST(Grid, SpacingInPlainDoubleWouldMissBy1)
@@ -117,6 +102,15 @@ TEST(Grid, SpacingInPlainDoubleWouldMissBy1)
 
 // ---------------------------------------------------------------------------
 // The curve
+
+TEST(Curve, NothingIsPlottedWithoutAScale)
+{
+    chart::ScoreTable slots{};
+    slots.fill(500);
+    for (const int32_t maxScore : {0, -1, -1000, std::numeric_limits<int32_t>::min()})
+        EXPECT_TRUE(curve(slots, maxScore).empty()) << "MaxScore " << maxScore;
+    EXPECT_EQ(curve(slots, 1).size(), 540u) << "the smallest scale plots every entry";
+}
 
 TEST(Curve, EntryPositionsAcrossThePlot)
 {
