@@ -3,7 +3,9 @@
 #include "cli/commands.h"
 
 #include "formchart/formchart.h"
+#include "core/chart.h"
 #include "core/savefile.h"
+#include "core/scorehistory.h"
 #include "vcl/sysutils.h"
 
 #include <QFile>
@@ -11,6 +13,8 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace cli {
 
@@ -70,9 +74,12 @@ int runRender(const QStringList &arguments)
         "Clear if asked, and opening each SAVE in turn, and writes the window's client area as a PNG. Pixel (x, y) of the "
         "picture is pixel (x, y) of the client area. As in the window, a compressed save's "
         "curve is drawn over the picture already shown, so later saves overlay earlier ones."));
-    const QCommandLineOption maxOption(QStringLiteral("max"),
-                                       QStringLiteral("the text typed into the MaxScore box"),
-                                       QStringLiteral("N"));
+    const QCommandLineOption maxOption(
+        QStringLiteral("max"),
+        QStringLiteral("the text typed into the MaxScore box; without it, saves are drawn at the "
+                       "smallest multiple of 1000 that holds every curve, as vantorel SAVE... "
+                       "draws them, and that maximum is printed on stderr"),
+        QStringLiteral("N"));
     const QCommandLineOption sizeOption(QStringLiteral("size"),
                                         QStringLiteral("the client area's size (default 540x540)"),
                                         QStringLiteral("WxH"), QStringLiteral("540x540"));
@@ -93,14 +100,31 @@ int runRender(const QStringList &arguments)
         return ExitUsage;
     }
     // Every save is checked before anything is drawn, so a bad one leaves
-    // no picture behind.
+    // no picture behind. Their tables, as the window will load them, give
+    // the scale when none is typed.
     const QStringList saves = parser.positionalArguments();
+    std::vector<chart::ScoreTable> tables;
     for (const QString &save : saves) {
         const SaveImage image = openSaveImage(vcl::coreFileName(save));
         if (image.form == SaveForm::Unreadable) {
             reportFailure(save, QString::fromStdString(image.error));
             return ExitBadInput;
         }
+        if (!image.looksLikeSave())
+            continue;
+        if (const auto section = history::readScoreSection(image.bytes.data(), image.bytes.size())) {
+            chart::ScoreTable table{};
+            history::fillScoreTable(*section, table);
+            tables.push_back(table);
+        }
+    }
+    std::optional<QString> maxText;
+    if (parser.isSet(maxOption)) {
+        maxText = parser.value(maxOption);
+    } else if (!saves.isEmpty()) {
+        // As vantorel does with the same saves, so the pictures agree.
+        maxText = QString::number(chart::fittingMaxScore(tables));
+        std::fprintf(stderr, "vantorel-cli: --max %s\n", qPrintable(*maxText));
     }
 
     HiddenWindow window;
@@ -108,8 +132,8 @@ int runRender(const QStringList &arguments)
         FormMain->SetClientSize(size.width(), size.height());
         window.settle();
     }
-    if (parser.isSet(maxOption)) {
-        FormMain->MemoMaxScore->SetText(parser.value(maxOption));
+    if (maxText) {
+        FormMain->MemoMaxScore->SetText(*maxText);
         window.settle();
     }
     if (parser.isSet(clearOption)) {

@@ -36,10 +36,24 @@ void printUsage(FILE *stream)
            "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on wrong usage.\n";
 }
 
+// Qt warns on stderr, at every start, that XDG_RUNTIME_DIR is unset, as it
+// is under cron, in containers and on many servers. The tool needs no
+// runtime folder, so that one line is dropped; every other goes through.
+QtMessageHandler qtHandler = nullptr;
+
+void filterQtMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (qtHandler)
+        qtHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    qtHandler = qInstallMessageHandler(filterQtMessages);
     const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const Command *command = nullptr;
     for (const Command &candidate : Commands)

@@ -9,6 +9,8 @@
 
 #include "core/extended.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace chart {
@@ -51,6 +53,29 @@ double RunningMean::add(int32_t slot)
     m_sum = (Extended::fromDouble(m_sum) + ext(slot)).toDouble();
     ++m_count;
     return (Extended::fromDouble(m_sum) / ext(m_count)).toDouble();
+}
+
+int32_t fittingMaxScore(std::span<const ScoreTable> tables)
+{
+    // The means are the doubles the curve plots, so a mean that lands on a
+    // grid line is fitted by that line and not by the next one.
+    double highest = 0;
+    for (const ScoreTable &slots : tables) {
+        RunningMean mean;
+        for (int i = 1; curveReaches(slots, i); ++i)
+            highest = std::max(highest, mean.add(slots[size_t(i)]));
+    }
+    constexpr int64_t Largest = INT32_MAX / FittingStep * FittingStep;
+    if (highest > double(Largest))
+        return int32_t(Largest);
+    // Whole steps are exact in a double, so the comparisons settle what the
+    // division may have rounded.
+    auto steps = int64_t(std::ceil(highest / FittingStep));
+    while (steps > 1 && double((steps - 1) * FittingStep) >= highest)
+        --steps;
+    while (double(steps * FittingStep) < highest)
+        ++steps;
+    return int32_t(std::max<int64_t>(steps, 1) * FittingStep);
 }
 
 int32_t meanY(double mean, int32_t graphHeight, int32_t maxScore)

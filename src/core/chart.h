@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,14 @@ private:
     double m_sum = 0;
     int m_count = 0;
 };
+
+// The scale that fits: the smallest positive multiple of FittingStep at or
+// above the highest running mean that any of the tables puts on the curve
+// (the entries curveReaches, averaged by RunningMean), or FittingStep when
+// none is above 0. A mean past the largest such multiple that a 32-bit
+// maximum can hold gets that multiple, 2147483000.
+inline constexpr int32_t FittingStep = 1000;
+int32_t fittingMaxScore(std::span<const ScoreTable> tables);
 
 // Vertical position of a mean (needs maxScore > 0).
 int32_t meanY(double mean, int32_t graphHeight, int32_t maxScore);

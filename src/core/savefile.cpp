@@ -202,7 +202,10 @@ void decode(const std::string &path, SaveImage &image)
         image.error = "cannot read the decoded image: " + readError;
 }
 
-SaveImage openImage(const std::string &path)
+// The image of the save at path. With lookOnly, stops once the first byte
+// is read: the bytes stay empty, and a save that would be read gets the form
+// it would have and no fault.
+SaveImage openImage(const std::string &path, bool lookOnly)
 {
     SaveImage image;
     image.fault = SaveFault::Unreadable;
@@ -241,17 +244,21 @@ SaveImage openImage(const std::string &path)
         return image;
     }
     const int first = std::fgetc(stream);
-    if (first != 'C') {
+    if (first != 'C' || lookOnly) {
         const bool failed = std::ferror(stream);
         const int error = errno;
         std::fclose(stream);
-        if (failed)
+        if (failed) {
             image.error = errnoText(error);
-        else if (first == EOF) {
+        } else if (first == EOF) {
             image.fault = SaveFault::Empty;
             image.error = "empty file";
-        } else
+        } else if (lookOnly) {
+            image.form = first == 'C' ? SaveForm::Plain : SaveForm::Compressed;
+            image.fault = SaveFault::None;
+        } else {
             decode(path, image);
+        }
         return image;
     }
 
@@ -272,13 +279,18 @@ SaveImage openImage(const std::string &path)
 SaveImage openSaveImage(const std::string &path)
 {
     try {
-        return openImage(path);
+        return openImage(path, false);
     } catch (const std::bad_alloc &) {
         SaveImage image;
         image.fault = SaveFault::Unreadable;
         image.error = "not enough memory";
         return image;
     }
+}
+
+SaveImage lookAtSave(const std::string &path)
+{
+    return openImage(path, true);
 }
 
 std::string saveFailureText(const SaveImage &image)

@@ -45,6 +45,13 @@ struct SaveImage {
 // input.
 SaveImage openSaveImage(const std::string &path);
 
+// What openSaveImage(path) finds before it reads the save whole: the fault
+// and error it would give for a path it cannot open (a folder, a missing,
+// empty or unreadable file), or SaveFault::None. Reads one byte and decodes
+// nothing, so the bytes stay empty and the faults of a damaged compressed
+// save show only when it is loaded.
+SaveImage lookAtSave(const std::string &path);
+
 // Why image is not a whole image, as a text that completes "SAVE: ...", for
 // a command that names the file before the reason: "cannot be read: No such
 // file or directory", "not a saved game: the file is empty", or the

@@ -14,6 +14,7 @@
 #include "vcl/registry.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 using namespace vcl;
@@ -59,7 +60,12 @@ const TFormClass<TFormMain> TFormMain::ClassInfo = {
     },
 };
 
-TFormMain::TFormMain(TComponent *Owner) : TForm(Owner) {}
+TFormMain::TFormMain(TComponent *Owner) : TForm(Owner)
+{
+    // The description binds only events with the sender alone; this one
+    // brings the files too.
+    OnDropFiles = [this](TObject *Sender, const QStringList &Files) { FormDropFiles(Sender, Files); };
+}
 
 TFormMain::~TFormMain() = default;
 
@@ -123,6 +129,31 @@ void TFormMain::OpenClick(TObject *Sender)
     // Drawn after the load: what the load painted keeps the colour before
     // the command, and the new one shows from the next paint on.
     CurveColor = chart::nextCurveColor();
+}
+
+void TFormMain::OpenSaveFile(const String &FileName)
+{
+    OpenDialog->FileName = FileName;
+    LoadSave(this);
+    CurveColor = chart::nextCurveColor();
+}
+
+void TFormMain::OpenSaveFiles(const QStringList &FileNames)
+{
+    for (const String &FileName : FileNames) {
+        // The load says nothing of a file it cannot read; a user who named
+        // it outside the dialog is told why nothing came of it.
+        const std::string Failure = saveFailureText(lookAtSave(vcl::coreFileName(FileName)));
+        if (!Failure.empty())
+            std::fprintf(stderr, "vantorel: %s: %s\n", qPrintable(FileName), Failure.c_str());
+        OpenSaveFile(FileName);
+        Application->ProcessMessages();
+    }
+}
+
+void TFormMain::FormDropFiles(TObject *, const QStringList &Files)
+{
+    OpenSaveFiles(Files);
 }
 
 void TFormMain::ExitClick(TObject *)
@@ -198,6 +229,11 @@ void TFormMain::MemoMaxScoreChange(TObject *Sender)
     BuildReferenceCurve(Sender);
     CurveColor = chart::nextCurveColor();
     FormPaint(Sender);
+}
+
+void TFormMain::SetMaxScoreText(const String &Text)
+{
+    MemoMaxScore->SetText(Text);
 }
 
 void TFormMain::ButtonClearClick(TObject *Sender)

@@ -47,6 +47,22 @@ public:
     void MemoMaxScoreChange(vcl::TObject *Sender);
     void ButtonClearClick(vcl::TObject *Sender);
 
+    // Handler of the form's OnDropFiles: saves dragged from a file manager.
+    void FormDropFiles(vcl::TObject *Sender, const QStringList &Files);
+
+    // What the command line and a drop do, each as a user would with the
+    // box and the Open command.
+    // Sets the box's text as one change: one run of MemoMaxScoreChange.
+    void SetMaxScoreText(const vcl::String &Text);
+    // Opens the save as Open does once a name is confirmed: FileName takes
+    // it, LoadSave runs, then a new colour is drawn. Silent, as Open is.
+    void OpenSaveFile(const vcl::String &FileName);
+    // Opens each save in turn, the repaints one queues running before the
+    // next, as between two commands. A save that cannot be opened is named
+    // on standard error with the reason, then opened all the same, as a
+    // confirmed name is.
+    void OpenSaveFiles(const QStringList &FileNames);
+
     explicit TFormMain(vcl::TComponent *Owner);
     ~TFormMain() override;
 

@@ -283,6 +283,11 @@ TMemo::TMemo(TComponent *AOwner) : TControl(AOwner), m_edit(new QPlainTextEdit)
     m_edit->setTabChangesFocus(true);
     m_edit->document()->setDocumentMargin(1);
     m_edit->setContextMenuPolicy(Qt::DefaultContextMenu);
+    // The box changes by typing and pasting only, as a Windows edit box
+    // does: nothing dragged lands in it, and files dragged over it go on to
+    // the form.
+    m_edit->setAcceptDrops(false);
+    m_edit->viewport()->setAcceptDrops(false);
     setWidget(m_edit);
 
     QObject::connect(m_edit, &QPlainTextEdit::textChanged, m_edit, [this] { fire(OnChange, this); });

@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDirIterator>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
@@ -50,6 +54,9 @@ public:
           m_form(form), m_menuBar(new QMenuBar(this))
     {
         m_menuBar->hide();
+        // The window takes the drags itself: its controls do not accept
+        // any, so a drag over them reaches the window too.
+        setAcceptDrops(true);
     }
 
     QMenuBar *menuBar() const { return m_menuBar; }
@@ -88,7 +95,35 @@ protected:
         m_form->closed();
     }
 
+    void dragEnterEvent(QDragEnterEvent *event) override { takeOrRefuse(event); }
+    void dragMoveEvent(QDragMoveEvent *event) override { takeOrRefuse(event); }
+
+    void dropEvent(QDropEvent *event) override
+    {
+        const QStringList files = takeOrRefuse(event);
+        if (files.isEmpty())
+            return;
+        // The file manager waits for the drop to end; the loads wait for it.
+        QMetaObject::invokeMethod(
+            this, [form = m_form, files] { form->filesDropped(files); }, Qt::QueuedConnection);
+    }
+
 private:
+    // Accepts the drag as a copy when it brings files the form takes, and
+    // returns them; otherwise refuses it. Never a move: a file manager that
+    // sees a move accepted deletes the user's file.
+    QStringList takeOrRefuse(QDropEvent *event)
+    {
+        QStringList files = m_form->droppableFiles(event->mimeData());
+        if (files.isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+            event->ignore();
+            return {};
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return files;
+    }
+
     TForm *m_form;
     QMenuBar *m_menuBar;
     QSize m_normalSize;
@@ -277,6 +312,27 @@ void TForm::closed()
 {
     if (Application->m_mainForm == this && Application->m_running)
         QCoreApplication::exit(0);
+}
+
+QStringList TForm::droppableFiles(const QMimeData *data) const
+{
+    if (!OnDropFiles || !data || !data->hasUrls())
+        return {};
+    QStringList files;
+    for (const QUrl &url : data->urls()) {
+        // A folder, a web address or a file that is gone spoils the whole
+        // drag: the cursor says so before anything is dropped.
+        if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile())
+            return {};
+        files.push_back(url.toLocalFile());
+    }
+    return files;
+}
+
+void TForm::filesDropped(const QStringList &files)
+{
+    if (OnDropFiles)
+        fire([this, &files](TObject *sender) { OnDropFiles(sender, files); }, this);
 }
 
 QImage TForm::ClientImage()

@@ -12,6 +12,7 @@
 #include "vcl/graphics.h"
 
 #include <QImage>
+#include <QStringList>
 
 #include <memory>
 #include <new>
@@ -20,6 +21,7 @@
 
 class QApplication;
 class QMenuBar;
+class QMimeData;
 class QWidget;
 
 namespace vcl {
@@ -47,6 +49,9 @@ std::pair<const char *, std::function<bool(T &, TComponent *)>> published(const 
                 return typed != nullptr;
             }};
 }
+
+// Files dropped on a form: their local paths, in the order of the drag.
+using TDropFilesEvent = std::function<void(TObject *Sender, const QStringList &Files)>;
 
 class TForm : public TControl {
 public:
@@ -88,6 +93,11 @@ public:
     TNotifyEvent OnCreate;
     TNotifyEvent OnPaint;
     TNotifyEvent OnResize;
+    // While set, files dragged from a file manager may be dropped anywhere on
+    // the window: a drag of existing local files, folders excepted, is taken
+    // as a copy, and the handler runs once the drop is over, from the event
+    // loop. Anything else dragged is refused. Unset, every drag is refused.
+    TDropFilesEvent OnDropFiles;
 
 protected:
     QWidget *clientWidget() const override;
@@ -105,6 +115,8 @@ private:
     void paintCycle();
     void clientResized();
     void closed();
+    QStringList droppableFiles(const QMimeData *data) const;
+    void filesDropped(const QStringList &files);
 
     FormWindow *m_window;
     ClientArea *m_client;

@@ -322,6 +322,36 @@ TEST(OpenSaveImage, RefusesWhatItCannotRead)
         EXPECT_TRUE(image.bytes.empty());
         EXPECT_FALSE(image.looksLikeSave());
         EXPECT_EQ(loadAsTheWindowDoes(image), earlierTable());
+
+        // A look ahead finds the same, without reading.
+        const SaveImage look = lookAtSave(c.path.string());
+        EXPECT_EQ(look.fault, c.fault);
+        EXPECT_EQ(look.error, c.error);
+        EXPECT_EQ(saveFailureText(look), c.text);
+    }
+}
+
+TEST(LookAtSave, FindsNothingWrongWithWhatOpenSaveImageWouldRead)
+{
+    ScratchFolder scratch;
+    const fs::path text = scratch.path() / "notes.txt";
+    writeFile(text, {'h', 'i'});  // not a save, but readable: the decoder gets it
+    const struct {
+        std::string path;
+        SaveForm form;
+    } cases[] = {
+        {savePath("COTM162_C3C122_01.SAV"), SaveForm::Compressed},
+        {savePath("unc-test.sav"), SaveForm::Plain},
+        {text.string(), SaveForm::Compressed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const SaveImage look = lookAtSave(c.path);
+        EXPECT_EQ(look.fault, SaveFault::None);
+        EXPECT_EQ(saveFailureText(look), "");
+        EXPECT_EQ(look.form, c.form);
+        EXPECT_TRUE(look.bytes.empty()) << "nothing is read";
+        EXPECT_EQ(look.form, openSaveImage(c.path).form);
     }
 }
 
@@ -354,6 +384,7 @@ TEST(OpenSaveImage, RefusesAFileWithoutReadPermission)
     EXPECT_EQ(image.form, SaveForm::Unreadable);
     EXPECT_EQ(image.error, "Permission denied");
     EXPECT_EQ(saveFailureText(image), "cannot be read: Permission denied");
+    EXPECT_EQ(saveFailureText(lookAtSave(locked.string())), "cannot be read: Permission denied");
 }
 #endif
 

@@ -1,0 +1,36 @@
+// The program's command line, vantorel [--max N] [SAVE...], and what it has
+// the window do: type N into the box, or the scale that fits the saves, then
+// open each save as the Open command does.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <optional>
+
+class TFormMain;
+
+namespace app {
+
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitUsage = 2;
+
+struct CommandLine {
+    std::optional<QString> maxText;  // --max N: the text for the box, as typed
+    QStringList saves;               // the saves to open, in order
+    std::optional<int> exitCode;     // set when the program ends here
+};
+
+// Reads the arguments, the program's name first, once Qt has taken its own
+// options (-platform, -style) out. --help and --version print on out and end
+// the program with ExitOk; a wrong option prints the reason and the usage
+// line on err and ends it with ExitUsage.
+CommandLine parseCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+// Sets the box, to --max or, with saves and no --max, to the scale that fits
+// them, then opens the saves in order. Each action's repaints run before the
+// next, as between a user's actions. With neither, does nothing.
+void applyCommandLine(TFormMain &form, const CommandLine &line);
+
+} // namespace app
