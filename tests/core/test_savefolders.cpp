@@ -19,6 +19,10 @@ namespace fs = fake::fs;
 using fake::Arch;
 using K = SaveFolderKind;
 
+// Wine prefixes and Steam trees are folders of a Linux or macOS host, linked
+// as Wine and Steam link them; Windows has neither, so these run elsewhere.
+#ifndef _WIN32
+
 const std::string Conquests32 = "Software\\\\Wow6432Node\\\\Infogrames\\\\Conquests";
 const std::string Conquests = "Software\\\\Infogrames\\\\Conquests";
 const std::string Ptw32 = "Software\\\\Wow6432Node\\\\Infogrames\\\\Civ3PTW";
@@ -168,8 +172,6 @@ INSTANTIATE_TEST_SUITE_P(Wine, FindSaveFolders, ::testing::ValuesIn(FinderCases)
 
 // ---- Several prefixes and libraries -------------------------------------------
 
-class FindSaveFoldersHere : public fake::TempHome {};
-
 TEST_F(FindSaveFoldersHere, KindsComeFirstThenTheOrderOfTheSources)
 {
     // WINEPREFIX's PTW key, ~/.wine's original game, the Proton prefix's
@@ -239,6 +241,10 @@ TEST_F(FindSaveFoldersHere, FileAndBrokenLinkAreNoFolders)
     fs::create_directory_symlink(root / "gone", root / "Conquests/Saves");
     EXPECT_TRUE(findSaveFolders().empty());
 }
+
+#endif
+
+class FindSaveFoldersHere : public fake::TempHome {};
 
 // ---- Any registry: the seam the Windows registry fills ---------------------------
 

@@ -52,6 +52,7 @@ TEST(SteamLibraryFolders, ReadsEveryFormOfTheList)
         EXPECT_EQ(wine::steamLibraryFolders(c.vdf), c.folders) << c.what;
 }
 
+#ifndef _WIN32  // Steam trees linked as on a Linux or macOS host
 class SteamLibraries : public fake::TempHome {};
 
 TEST_F(SteamLibraries, FindsEveryKindOfSteamInstall)
@@ -89,5 +90,7 @@ TEST_F(SteamLibraries, AddsTheListedLibrariesOnceEach)
                         + "/\" } \"3\" { \"path\" \"" + (elsewhere() / "unplugged").string() + "\" } }\n");
     EXPECT_EQ(wine::steamLibraries(home()), (std::vector{fake::canonical(steam), fake::canonical(library)}));
 }
+
+#endif
 
 } // namespace

@@ -6,8 +6,12 @@
 // Windows itself it needs to run as an administrator.
 #include "core/winregistry.h"
 
+#include "core/filenames.h"
+#include "core/savefolders.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -190,6 +194,41 @@ TEST_F(WinRegistry, ValueOfADeletedKeyFailsToGetData)
     } catch (const winreg::ReadError &error) {
         EXPECT_EQ(std::string(error.what()), "Failed to get data for 'Install_Path'");
     }
+}
+
+// The save folder finder asks the machine's own registry through the same
+// reader: the game's keys in the view the game wrote them to, value names in
+// any case, and folder names beyond ASCII kept whole on their way to the disk.
+TEST_F(WinRegistry, TheSaveFolderFinderReadsTheGamesKeys)
+{
+    namespace fs = std::filesystem;
+    const fs::path game = fs::temp_directory_path() / fs::path(L"Civ3 of Łucja " + std::to_wstring(GetCurrentProcessId()));
+    fs::create_directories(game / L"Conquests" / L"Saves" / L"Auto");
+    fs::create_directories(game / L"civ3PTW" / L"Saves");
+    const std::wstring conquests = (game / L"Conquests").wstring();
+    ASSERT_TRUE(reg({L"add", L"HKLM\\SOFTWARE\\Infogrames\\Conquests", L"/v", L"install_path", L"/t", L"REG_SZ",
+                     L"/d", conquests, L"/f", L"/reg:32"}));
+    ASSERT_TRUE(reg({L"add", L"HKLM\\SOFTWARE\\Infogrames\\Civ3PTW", L"/v", L"INSTALL_PATH", L"/t", L"REG_SZ",
+                     L"/d", (game / L"civ3PTW").wstring(), L"/f", L"/reg:32"}));
+
+    const std::unique_ptr<GameRegistry> registry = windowsGameRegistry();
+    ASSERT_TRUE(registry);
+    EXPECT_EQ(registry->readString(RegistryView::Bits32, "SOFTWARE\\Infogrames\\Conquests", "Install_Path"),
+              filenames::fromPath(game / L"Conquests"));
+    EXPECT_FALSE(registry->readString(RegistryView::Bits64, "SOFTWARE\\Infogrames\\Conquests", "Install_Path"))
+        << "a 32-bit game's key is not in the 64-bit view";
+
+    std::vector<std::pair<SaveFolderKind, fs::path>> found;
+    for (const SaveFolder &folder : findSaveFolders({registry.get()}, {}))
+        found.emplace_back(folder.kind, folder.path);
+    EXPECT_EQ(found, (std::vector<std::pair<SaveFolderKind, fs::path>>{
+                         {SaveFolderKind::ConquestsSaves, fs::canonical(game / L"Conquests" / L"Saves")},
+                         {SaveFolderKind::ConquestsAutosaves, fs::canonical(game / L"Conquests" / L"Saves" / L"Auto")},
+                         {SaveFolderKind::PtwSaves, fs::canonical(game / L"civ3PTW" / L"Saves")}}));
+
+    reg({L"delete", L"HKLM\\SOFTWARE\\Infogrames", L"/f", L"/reg:32"});
+    std::error_code ignored;
+    fs::remove_all(game, ignored);
 }
 
 } // namespace

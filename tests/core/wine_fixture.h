@@ -9,12 +9,46 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 
 namespace fake {
 
 namespace fs = std::filesystem;
+
+inline void setVariable(const char *name, const std::string &value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+inline void unsetVariable(const char *name)
+{
+#ifdef _WIN32
+    _putenv_s(name, "");  // an empty value removes the variable there
+#else
+    unsetenv(name);
+#endif
+}
+
+// A new empty folder under the system's temporary folder.
+inline fs::path makeTemporaryFolder()
+{
+    const fs::path base = fs::temp_directory_path();
+    for (unsigned n = 0;; ++n) {
+        const fs::path candidate =
+            base / ("vantorel-test-" + std::to_string(std::random_device{}()) + "-" + std::to_string(n));
+        std::error_code error;
+        if (fs::create_directory(candidate, error))
+            return candidate;
+        if (error || n > 100)
+            return {};
+    }
+}
 
 inline void writeFile(const fs::path &path, const std::string &text)
 {
@@ -92,15 +126,14 @@ class TempHome : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "vantorel-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
+        m_root = makeTemporaryFolder();
+        ASSERT_FALSE(m_root.empty());
         makeFolder(home());
         makeFolder(elsewhere());
         m_oldHome = saved("HOME");
         m_oldPrefix = saved("WINEPREFIX");
-        setenv("HOME", home().c_str(), 1);
-        unsetenv("WINEPREFIX");
+        setVariable("HOME", home().string());
+        unsetVariable("WINEPREFIX");
     }
 
     void TearDown() override
@@ -120,7 +153,7 @@ protected:
     fs::path home() const { return m_root / "home"; }
     fs::path elsewhere() const { return m_root / "elsewhere"; } // outside the home folder, like a second disk
 
-    void setWinePrefix(const fs::path &prefix) { setenv("WINEPREFIX", prefix.c_str(), 1); }
+    void setWinePrefix(const fs::path &prefix) { setVariable("WINEPREFIX", prefix.string()); }
 
 private:
     static std::optional<std::string> saved(const char *name)
@@ -131,9 +164,9 @@ private:
     static void restore(const char *name, const std::optional<std::string> &value)
     {
         if (value)
-            setenv(name, value->c_str(), 1);
+            setVariable(name, *value);
         else
-            unsetenv(name);
+            unsetVariable(name);
     }
 
     fs::path m_root;
