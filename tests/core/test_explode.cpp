@@ -4,6 +4,7 @@
 #include "core/explode.h"
 #include "core/filenames.h"
 #include "implode_writer.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,58 +23,6 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-// SHA-256 (FIPS 180-4), enough to recognise a whole decoded save.
-std::string sha256Hex(const Bytes &data)
-{
-    static constexpr uint32_t K[64] = {
-        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
-        0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
-        0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
-        0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
-        0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
-        0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
-        0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
-        0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
-        0xc67178f2};
-    uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                     0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    const auto rotr = [](uint32_t x, int n) { return (x >> n) | (x << (32 - n)); };
-
-    Bytes message = data;
-    message.push_back(0x80);
-    while (message.size() % 64 != 56)
-        message.push_back(0);
-    const uint64_t bitLength = uint64_t(data.size()) * 8;
-    for (int i = 7; i >= 0; --i)
-        message.push_back(uint8_t(bitLength >> (8 * i)));
-
-    for (size_t block = 0; block < message.size(); block += 64) {
-        uint32_t w[64];
-        for (int i = 0; i < 16; ++i)
-            w[i] = uint32_t(message[block + 4 * i]) << 24 | uint32_t(message[block + 4 * i + 1]) << 16 |
-                   uint32_t(message[block + 4 * i + 2]) << 8 | uint32_t(message[block + 4 * i + 3]);
-        for (int i = 16; i < 64; ++i) {
-            const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-            const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-        }
-        uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
-        for (int i = 0; i < 64; ++i) {
-            const uint32_t t1 = k + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + K[i] + w[i];
-            const uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-            k = g, g = f, f = e, e = d + t1, d = c, c = b, b = a, a = t1 + t2;
-        }
-        h[0] += a, h[1] += b, h[2] += c, h[3] += d, h[4] += e, h[5] += f, h[6] += g, h[7] += k;
-    }
-    std::string hex;
-    for (uint32_t word : h) {
-        char part[9];
-        std::snprintf(part, sizeof part, "%08x", word);
-        hex += part;
-    }
-    return hex;
-}
 
 Bytes hexBytes(std::string_view text)
 {
@@ -95,23 +44,14 @@ std::string coreName(const fs::path &path)
     return filenames::fromPath(path);
 }
 
-Bytes readFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return {};
-    Bytes bytes(size_t(in.tellg()));
-    in.seekg(0);
-    in.read(reinterpret_cast<char *>(bytes.data()), std::streamsize(bytes.size()));
-    return bytes;
-}
+using support::readFile;
 
 void writeFile(const fs::path &path, const Bytes &bytes)
 {
     fs::remove(path);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(support::writeFile(path, bytes)) << path;
 }
+
 
 struct Decoded {
     ExplodeStatus status;
@@ -593,26 +533,18 @@ TEST_F(Explode, AnImageLargerThanTheCapIsRefused)
 
 // --- Real saves -------------------------------------------------------------
 
-struct RealSave {
-    const char *file;
-    size_t imageSize;
-    const char *sha256;
-};
-
 TEST_F(Explode, RealSavesDecodeToTheirKnownImages)
 {
-    const RealSave saves[] = {
-        {"COTM162_C3C122_01.SAV", 2664877, "5b9a262c3904ef61d4d132ccae2bdb43e69ff046465db8b6f20bfbf92b9fb8cf"},
-        {"COTM163_C3C122_01.SAV", 2951003, "602fb1d5c13ef4ef6fbeaa439d4323c0a35582f8f3fb9150f479defac9343827"},
-    };
-    for (const RealSave &save : saves) {
-        SCOPED_TRACE(save.file);
-        const fs::path path = fs::path(VANTOREL_TEST_DATA) / "saves" / save.file;
+    for (const support::RealSave &save : support::RealSaves) {
+        if (!save.compressed)
+            continue;
+        SCOPED_TRACE(save.name);
+        const fs::path path = support::savePath(save.name);
         const Decoded decoded = decodeFile(path);
         ASSERT_EQ(decoded.status, ExplodeStatus::Ok);
         EXPECT_EQ(decoded.output.size(), save.imageSize);
         EXPECT_EQ(decoded.output.at(0), 'C');
-        EXPECT_EQ(sha256Hex(decoded.output), save.sha256);
+        EXPECT_EQ(support::sha256Hex(decoded.output), save.imageSha256);
 
         // Cut short anywhere, the same save is refused.
         const Bytes stream = readFile(path);
@@ -627,7 +559,7 @@ TEST_F(Explode, RealSavesDecodeToTheirKnownImages)
 // The helper that other tests use to make compressed saves from plain ones.
 TEST_F(Explode, APlainSaveCompressedByTheWriterDecodesToItself)
 {
-    const Bytes image = readFile(fs::path(VANTOREL_TEST_DATA) / "saves" / "unc-test.sav");
+    const Bytes image = readFile(support::savePath("unc-test.sav"));
     ASSERT_EQ(image.size(), 914641u);
     for (int e : {4, 6}) {
         SCOPED_TRACE(e);
@@ -639,9 +571,10 @@ TEST_F(Explode, APlainSaveCompressedByTheWriterDecodesToItself)
     }
 }
 
+// The digest the real saves' images are recognised by.
 TEST(Sha256, KnownDigests)
 {
-    EXPECT_EQ(sha256Hex({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(sha256Hex(Bytes{'a', 'b', 'c'}),
+    EXPECT_EQ(support::sha256Hex({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(support::sha256Hex(Bytes{'a', 'b', 'c'}),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }

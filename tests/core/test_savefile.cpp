@@ -5,6 +5,7 @@
 #include "core/filenames.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -34,19 +35,14 @@ using Bytes = std::vector<uint8_t>;
 
 std::string savePath(const std::string &name)
 {
-    return std::string(VANTOREL_TEST_DATA) + "/saves/" + name;
+    return filenames::fromPath(support::savePath(name));
 }
 
-Bytes readFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using support::readFile;
 
 void writeFile(const fs::path &path, const Bytes &bytes)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(support::writeFile(path, bytes)) << path;
 }
 
 // The name the core takes for a path: UTF-8 on Windows.
@@ -220,20 +216,8 @@ std::map<int, int32_t> playerScores(const std::string &csvPath)
 // ---------------------------------------------------------------------------
 // The real saves.
 
-struct RealSave {
-    std::string name;
-    std::string history;
-    SaveForm form;
-    size_t imageSize;
-    int entries;  // N in the section
-};
-
-const RealSave RealSaves[] = {
-    {"COTM162_C3C122_01.SAV", "COTM162_C3C122_01.hist.csv", SaveForm::Compressed, 2664877, 239},
-    {"COTM163_C3C122_01.SAV", "COTM163_C3C122_01.hist.csv", SaveForm::Compressed, 2951003, 245},
-    {"unc-test.sav", "unc-test.hist.csv", SaveForm::Plain, 914641, 259},
-    {"space-race-victory.SAV", "space-race-victory.hist.csv", SaveForm::Plain, 2418911, 434},
-};
+using support::RealSave;
+using support::RealSaves;
 
 class RealSaveTest : public PrivateTmpdir, public testing::WithParamInterface<RealSave> {};
 
@@ -241,7 +225,7 @@ TEST_P(RealSaveTest, TableHoldsThePlayersScoreTurnByTurn)
 {
     const RealSave &save = GetParam();
     const SaveImage image = openSaveImage(savePath(save.name));
-    ASSERT_EQ(image.form, save.form) << image.error;
+    ASSERT_EQ(image.form, save.compressed ? SaveForm::Compressed : SaveForm::Plain) << image.error;
     EXPECT_TRUE(image.complete);
     EXPECT_EQ(image.error, "");
     EXPECT_EQ(image.bytes.size(), save.imageSize);
@@ -259,7 +243,8 @@ TEST_P(RealSaveTest, TableHoldsThePlayersScoreTurnByTurn)
 
 INSTANTIATE_TEST_SUITE_P(Saves, RealSaveTest, testing::ValuesIn(RealSaves),
                          [](const auto &info) {
-                             std::string name = info.param.name.substr(0, info.param.name.find('.'));
+                             std::string name(info.param.name);
+                             name = name.substr(0, name.find('.'));
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });

@@ -19,6 +19,8 @@ namespace fs = fake::fs;
 using fake::Arch;
 using K = SaveFolderKind;
 
+class FindSaveFoldersHere : public fake::TempHome {};
+
 // Wine prefixes and Steam trees are folders of a Linux or macOS host, linked
 // as Wine and Steam link them; Windows has neither, so these run elsewhere.
 #ifndef _WIN32
@@ -243,8 +245,6 @@ TEST_F(FindSaveFoldersHere, FileAndBrokenLinkAreNoFolders)
 }
 
 #endif
-
-class FindSaveFoldersHere : public fake::TempHome {};
 
 // ---- Any registry: the seam the Windows registry fills ---------------------------
 

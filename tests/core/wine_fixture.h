@@ -3,6 +3,8 @@
 // the environment put back afterwards.
 #pragma once
 
+#include "support/support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,20 +21,12 @@ namespace fs = std::filesystem;
 
 inline void setVariable(const char *name, const std::string &value)
 {
-#ifdef _WIN32
-    _putenv_s(name, value.c_str());
-#else
-    setenv(name, value.c_str(), 1);
-#endif
+    support::ScopedEnv::set(name, value);
 }
 
 inline void unsetVariable(const char *name)
 {
-#ifdef _WIN32
-    _putenv_s(name, "");  // an empty value removes the variable there
-#else
-    unsetenv(name);
-#endif
+    support::ScopedEnv::set(name, std::nullopt);
 }
 
 // A new empty folder under the system's temporary folder.

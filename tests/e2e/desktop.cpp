@@ -180,6 +180,20 @@ Desktop::~Desktop()
     stopServers();
 }
 
+QProcessEnvironment Desktop::programEnvironment() const
+{
+    QProcessEnvironment environment = m_environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // libxkbcommon-x11, which Qt's xcb platform loads, reads a key name with
+    // strndup from a buffer that holds no NUL; ASan's strict string checks
+    // take that for an overflow. Everything else stays as the suite set it.
+    QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    asan.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0"));
+    if (!asan.isEmpty())
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), asan);
+    return environment;
+}
+
 std::optional<QByteArray> Desktop::run(const QString &program, const QStringList &arguments, int timeoutMs,
                                        const QByteArray &input) const
 {
@@ -218,15 +232,7 @@ Vantorel::Vantorel(Desktop &desktop, const QStringList &arguments, const QString
         fail(desktop.error());
         return;
     }
-    QProcessEnvironment environment = desktop.environment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // libxkbcommon-x11, which Qt's xcb platform loads, reads a key name with
-    // strndup from a buffer that holds no NUL; ASan's strict string checks
-    // take that for an overflow. Everything else stays as the suite set it.
-    QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    asan.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0"));
-    if (!asan.isEmpty())
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), asan);
+    const QProcessEnvironment environment = desktop.programEnvironment();
     m_process.setProcessEnvironment(environment);
     // To files, so a chatty program never blocks on a full pipe that no
     // event loop of ours drains.
@@ -333,6 +339,11 @@ bool Vantorel::click(int x, int y)
     return xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
                 QString::number(x), QString::number(y + m_menuHeight), QStringLiteral("click"),
                 QStringLiteral("1")});
+}
+
+bool Vantorel::activate()
+{
+    return xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
 }
 
 bool Vantorel::parkPointer()

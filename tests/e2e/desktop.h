@@ -45,6 +45,9 @@ public:
     // The environment of a program on this desktop, with a HOME of its own.
     QProcessEnvironment environment() const { return m_environment; }
     QString home() const { return m_home.path(); }
+    // The environment of the program under test: the above, on the xcb
+    // platform.
+    QProcessEnvironment programEnvironment() const;
 
     // Runs a tool on this display and returns its standard output; an empty
     // optional when it failed or took longer than timeoutMs.
@@ -97,6 +100,8 @@ public:
     // A left click at client-area pixel (x, y).
     bool click(int x, int y);
 
+    // Gives the window the focus, as clicking its title does.
+    bool activate();
     // Moves the pointer off the window.
     bool parkPointer();
 

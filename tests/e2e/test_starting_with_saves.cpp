@@ -92,9 +92,7 @@ TEST(CommandLineErrors, HelpVersionAndAWrongOptionEndBeforeAnyWindow)
     };
     for (const Case &c : cases) {
         QProcess process;
-        QProcessEnvironment environment = desktop.environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(desktop.programEnvironment());
         process.start(QStringLiteral(VANTOREL_BIN), c.arguments);
         ASSERT_TRUE(process.waitForFinished(30000)) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);

@@ -44,7 +44,8 @@ struct Way {
 const Way Ways[] = {
     {"MenuExit", [](Vantorel &app) { return app.menuExit(); }},
     {"CloseBox", [](Vantorel &app) { return app.closeBox(); }},
-    {"AltF4", [](Vantorel &app) { return app.key(QStringLiteral("alt+F4")); }},
+    // The window manager closes the window that has the focus.
+    {"AltF4", [](Vantorel &app) { return app.activate() && app.key(QStringLiteral("alt+F4")); }},
 };
 
 class WaysOut : public ::testing::TestWithParam<std::tuple<int, int>> {};

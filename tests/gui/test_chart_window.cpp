@@ -1,6 +1,6 @@
 // The chart as the window draws it: grid rows, curve vertices, the
 // difference between drawing at once and invalidating, and other sizes.
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 #include <QWidget>
 

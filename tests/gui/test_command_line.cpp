@@ -1,7 +1,7 @@
 // vantorel [--max N] [SAVE...]: how the arguments are read, and what the
 // window does with them, set as a user would set it.
 #include "app_commandline.h"
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 #include "core/chart.h"
 

@@ -2,7 +2,7 @@
 // in turn as the Open command opens it, the box untouched; every other drag
 // is refused before it is dropped. The drags are delivered to the window as
 // the platform delivers them, so Qt picks the widget under the cursor.
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 #include "core/chart.h"
 

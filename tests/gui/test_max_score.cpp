@@ -1,6 +1,6 @@
 // The "MaxScore:" box, the reference curve, the curve colours and Clear,
 // driven by real typing and real focus changes.
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

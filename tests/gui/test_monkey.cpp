@@ -5,7 +5,7 @@
 //
 // VANTOREL_MONKEY_SEED and VANTOREL_MONKEY_ACTIONS choose the run; the
 // defaults keep it short enough for every CI run.
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 #include <QDir>
 #include <QFile>

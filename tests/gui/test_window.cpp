@@ -1,6 +1,6 @@
 // The main window as a user meets it: its layout, menu, focus, the Open and
 // Exit commands, errors in handlers and a description that cannot be read.
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 #include "core/history_writer.h"
 #include "core/implode_writer.h"

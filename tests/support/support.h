@@ -1,0 +1,58 @@
+// What the tests share, built once into one library (tests/support): reading
+// and writing whole files, the real saves of tests/data and what is known of
+// each, a guard that puts an environment variable back, and SHA-256 to
+// recognise a whole image. Qt-free, so the core's tests use it on every
+// architecture and under Wine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace support {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// The whole file; empty when it cannot be read.
+Bytes readFile(const fs::path &path);
+// Writes the whole file, replacing it; false when it cannot.
+bool writeFile(const fs::path &path, const Bytes &bytes);
+
+// A real save (or its walked history) in tests/data/saves.
+fs::path savePath(const std::string &name);
+
+// The real saves and their facts, as tests/data/saves/README.md gives them.
+struct RealSave {
+    const char *name;         // the save, in tests/data/saves
+    const char *history;      // its score history walked by hand, as CSV
+    bool compressed;          // stored imploded, or plain (first byte "C")
+    size_t imageSize;         // the plain image's size in bytes
+    int entries;              // N in the score-history section
+    const char *imageSha256;  // of the plain image
+};
+extern const std::vector<RealSave> RealSaves;
+
+// Sets (or, with nothing, removes) an environment variable for the guard's
+// life and puts the old value back afterwards: HOME, TMPDIR and the like.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const std::optional<std::string> &value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+    static void set(const char *name, const std::optional<std::string> &value);
+
+private:
+    const char *m_name;
+    std::optional<std::string> m_old;
+};
+
+// SHA-256 (FIPS 180-4) of data, in lower-case hex.
+std::string sha256Hex(const Bytes &data);
+
+} // namespace support
