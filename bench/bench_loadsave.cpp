@@ -64,7 +64,7 @@ bool decodeOnce(const OutputFolder &folder)
 
 bool loadOnce()
 {
-    const SaveImage image = openSaveImage(SavePath);
+    const save::SaveImage image = save::openSaveImage(SavePath);
     chart::ScoreTable slots{};
     const auto section = image.looksLikeSave()
         ? history::readScoreSection(image.bytes.data(), image.bytes.size())

@@ -24,7 +24,7 @@ int32_t fittingMaxScoreOf(const QStringList &saves)
 {
     std::vector<chart::ScoreTable> tables;
     for (const QString &save : saves) {
-        const SaveImage image = openSaveImage(vcl::coreFileName(save));
+        const save::SaveImage image = save::openSaveImage(vcl::coreFileName(save));
         if (!image.looksLikeSave())
             continue;
         if (const auto section = history::readScoreSection(image.bytes.data(), image.bytes.size())) {

@@ -92,9 +92,9 @@ int runDecompress(const QStringList &arguments)
     const QString outPath = parser.positionalArguments().at(1);
 
     // A save that cannot be opened at all is named before OUT is looked at.
-    const SaveImage image = openSaveImage(vcl::coreFileName(savePath));
-    if (image.form == SaveForm::Unreadable) {
-        reportFailure(savePath, QString::fromStdString(saveFailureText(image)));
+    const save::SaveImage image = save::openSaveImage(vcl::coreFileName(savePath));
+    if (image.form == save::SaveForm::Unreadable) {
+        reportFailure(savePath, QString::fromStdString(save::saveFailureText(image)));
         return ExitBadInput;
     }
 
@@ -107,7 +107,7 @@ int runDecompress(const QStringList &arguments)
     // The part of an image that a damaged save still gives is enough for the
     // chart, but not for OUT: a file that looks whole and is not.
     if (!image.complete) {
-        reportFailure(savePath, QString::fromStdString(saveFailureText(image)));
+        reportFailure(savePath, QString::fromStdString(save::saveFailureText(image)));
         return ExitBadInput;
     }
     const qint64 size = qint64(image.bytes.size());

@@ -118,7 +118,7 @@ int runHistory(const QStringList &arguments)
     }
 
     const QString save = parser.positionalArguments().constFirst();
-    const SaveImage image = openSaveImage(vcl::coreFileName(save));
+    const save::SaveImage image = save::openSaveImage(vcl::coreFileName(save));
 
     // Like the window, only an image that begins with "C" is searched.
     const std::optional<history::ScoreSection> section = image.looksLikeSave()

@@ -105,8 +105,8 @@ int runRender(const QStringList &arguments)
     const QStringList saves = parser.positionalArguments();
     std::vector<chart::ScoreTable> tables;
     for (const QString &save : saves) {
-        const SaveImage image = openSaveImage(vcl::coreFileName(save));
-        if (image.form == SaveForm::Unreadable) {
+        const save::SaveImage image = save::openSaveImage(vcl::coreFileName(save));
+        if (image.form == save::SaveForm::Unreadable) {
             reportFailure(save, QString::fromStdString(image.error));
             return ExitBadInput;
         }

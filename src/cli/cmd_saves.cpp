@@ -26,6 +26,11 @@ namespace cli {
 
 namespace {
 
+using savefolders::SaveFolder;
+using savefolders::SaveFolderKind;
+using savefolders::findSaveFolders;
+using savefolders::saveFolderTag;
+
 // Saves listed when --count is not given: a screenful.
 constexpr int DefaultCount = 10;
 
@@ -75,7 +80,7 @@ QString utcTime(std::filesystem::file_time_type time)
 // both when the save cannot be read or has none.
 QString turnAndYear(const std::filesystem::path &path)
 {
-    const SaveImage image = openSaveImage(filenames::fromPath(path));
+    const save::SaveImage image = save::openSaveImage(filenames::fromPath(path));
     if (!image.looksLikeSave())
         return QStringLiteral("-\t-");
     const auto section = history::readScoreSection(image.bytes.data(), image.bytes.size());

@@ -17,6 +17,8 @@ namespace chart {
 
 namespace {
 
+using x87::Extended;
+
 Extended ext(int64_t value)
 {
     return Extended::fromInt(value);

@@ -33,6 +33,8 @@
 #include <limits>
 #include <utility>
 
+namespace x87 {
+
 using wideint::U128;
 
 namespace {
@@ -434,3 +436,5 @@ bool Extended::isNegative() const
     const Unpacked u = unpack(m_signExponent, m_significand);
     return u.negative && (u.kind == Unpacked::Finite || u.kind == Unpacked::Infinity);
 }
+
+} // namespace x87

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace x87 {
+
 class Extended {
 public:
     Extended() = default;                 // +0
@@ -46,3 +48,5 @@ private:
     uint16_t m_signExponent = 0;
     uint64_t m_significand = 0;
 };
+
+} // namespace x87

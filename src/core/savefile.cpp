@@ -34,6 +34,8 @@
 #include <stdlib.h>  // mkdtemp
 #endif
 
+namespace save {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -311,3 +313,5 @@ std::string saveFailureText(const SaveImage &image)
     }
     return {};
 }
+
+} // namespace save

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace save {
+
 // Far above any real save image (a few megabytes); a larger file is refused
 // rather than read into memory.
 inline constexpr long long SaveImageCap = 256LL * 1024 * 1024;
@@ -57,3 +59,5 @@ SaveImage lookAtSave(const std::string &path);
 // file or directory", "not a saved game: the file is empty", or the
 // decoder's own text. Empty when the image is whole.
 std::string saveFailureText(const SaveImage &image);
+
+} // namespace save

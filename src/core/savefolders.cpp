@@ -24,6 +24,8 @@
 #include <array>
 #include <system_error>
 
+namespace savefolders {
+
 namespace {
 
 // A save folder's place below the game's root.
@@ -231,3 +233,5 @@ std::vector<SaveFolder> findSaveFolders()
         registries.push_back(registry.get());
     return findSaveFolders(registries, wine::steamLibraries(wine::homeFolder()));
 }
+
+} // namespace savefolders

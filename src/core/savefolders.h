@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace savefolders {
+
 // In the order they are offered: Conquests is what most players play today.
 enum class SaveFolderKind {
     ConquestsSaves,      // <root>\Conquests\Saves
@@ -93,3 +95,5 @@ std::vector<SaveFolder> findSaveFolders();
 // The registry of this Windows computer (savefolders_windows.cpp).
 std::unique_ptr<GameRegistry> windowsGameRegistry();
 #endif
+
+} // namespace savefolders

@@ -7,6 +7,8 @@
 #include "core/wine/names.h"
 #include "core/winregistry.h"
 
+namespace savefolders {
+
 namespace {
 
 std::wstring wide(std::string_view utf8)
@@ -49,3 +51,5 @@ std::unique_ptr<GameRegistry> windowsGameRegistry()
 {
     return std::make_unique<WindowsRegistry>();
 }
+
+} // namespace savefolders

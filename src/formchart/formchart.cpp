@@ -110,9 +110,9 @@ void TFormMain::OfferSaveFolders(TObject *, bool OpenInFirst)
     // Conquests, Complete editions, Steam and GOG keep their saves where the
     // key above does not lead: each folder found is a shortcut in the
     // dialog, named for what it holds.
-    const std::vector<SaveFolder> Folders = findSaveFolders();
-    for (const SaveFolder &Folder : Folders) {
-        const std::string_view Name = saveFolderName(Folder.kind);
+    const std::vector<savefolders::SaveFolder> Folders = savefolders::findSaveFolders();
+    for (const savefolders::SaveFolder &Folder : Folders) {
+        const std::string_view Name = savefolders::saveFolderName(Folder.kind);
         OpenDialog->Shortcuts.push_back({QString::fromUtf8(Name.data(), qsizetype(Name.size())), PathToString(Folder.path)});
     }
     if (OpenInFirst && !Folders.empty())
@@ -143,7 +143,7 @@ void TFormMain::OpenSaveFiles(const QStringList &FileNames)
     for (const String &FileName : FileNames) {
         // The load says nothing of a file it cannot read; a user who named
         // it outside the dialog is told why nothing came of it.
-        const std::string Failure = saveFailureText(lookAtSave(vcl::coreFileName(FileName)));
+        const std::string Failure = save::saveFailureText(save::lookAtSave(vcl::coreFileName(FileName)));
         if (!Failure.empty())
             std::fprintf(stderr, "vantorel: %s: %s\n", qPrintable(FileName), Failure.c_str());
         OpenSaveFile(FileName);
@@ -165,13 +165,13 @@ void TFormMain::LoadSave(TObject *Sender)
 {
     // A plain save is its own image; a compressed one is decoded first,
     // through a private temporary file that is gone again by now.
-    const SaveImage Image = openSaveImage(vcl::coreFileName(OpenDialog->FileName));
+    const save::SaveImage Image = save::openSaveImage(vcl::coreFileName(OpenDialog->FileName));
     if (Image.looksLikeSave())
         ReadScoreHistory(Sender, Image.bytes.data(), uint32_t(Image.bytes.size()));
     // A plain save's load repaints the whole window once the command is
     // over. A compressed one draws its curve over what is shown, so the
     // earlier curve stays beside it until the next repaint.
-    if (Image.form == SaveForm::Plain)
+    if (Image.form == save::SaveForm::Plain)
         Invalidate();
     FormPaint(Sender);
 }

@@ -16,6 +16,8 @@
 
 namespace {
 
+using x87::Extended;
+
 constexpr uint64_t Top = uint64_t(1) << 63;
 constexpr int64_t Int64Min = std::numeric_limits<int64_t>::min();
 constexpr int64_t Int64Max = std::numeric_limits<int64_t>::max();

@@ -92,7 +92,7 @@ TEST(FittingMaxScore, RealSaves)
 {
     const std::string saves = VANTOREL_TEST_DATA "/saves/";
     auto tableOf = [&](const char *name) {
-        const SaveImage image = openSaveImage(saves + name);
+        const save::SaveImage image = save::openSaveImage(saves + name);
         chart::ScoreTable table{};
         EXPECT_TRUE(image.looksLikeSave()) << name;
         const auto section = history::readScoreSection(image.bytes.data(), image.bytes.size());

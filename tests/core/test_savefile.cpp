@@ -169,7 +169,7 @@ protected:
 };
 
 // Loads as the window does, onto an earlier curve.
-chart::ScoreTable loadAsTheWindowDoes(const SaveImage &image)
+chart::ScoreTable loadAsTheWindowDoes(const save::SaveImage &image)
 {
     chart::ScoreTable slots = earlierTable();
     if (image.looksLikeSave()) {
@@ -224,8 +224,8 @@ class RealSaveTest : public PrivateTmpdir, public testing::WithParamInterface<Re
 TEST_P(RealSaveTest, TableHoldsThePlayersScoreTurnByTurn)
 {
     const RealSave &save = GetParam();
-    const SaveImage image = openSaveImage(savePath(save.name));
-    ASSERT_EQ(image.form, save.compressed ? SaveForm::Compressed : SaveForm::Plain) << image.error;
+    const save::SaveImage image = save::openSaveImage(savePath(save.name));
+    ASSERT_EQ(image.form, save.compressed ? save::SaveForm::Compressed : save::SaveForm::Plain) << image.error;
     EXPECT_TRUE(image.complete);
     EXPECT_EQ(image.error, "");
     EXPECT_EQ(image.bytes.size(), save.imageSize);
@@ -258,7 +258,7 @@ using RealSaveFigures = PrivateTmpdir;
 
 TEST_F(RealSaveFigures, Cotm162ChartsThePlayerThroughAnElimination)
 {
-    const chart::ScoreTable slots = loadAsTheWindowDoes(openSaveImage(savePath(RealSaves[0].name)));
+    const chart::ScoreTable slots = loadAsTheWindowDoes(save::openSaveImage(savePath(RealSaves[0].name)));
     EXPECT_EQ(std::vector<int32_t>(slots.begin() + 1, slots.begin() + 9),
               (std::vector<int32_t>{0, 0, 0, 23, 35, 42, 46, 50}));
     EXPECT_EQ(std::vector<int32_t>(slots.begin() + 99, slots.begin() + 103),
@@ -276,43 +276,43 @@ TEST(OpenSaveImage, RefusesWhatItCannotRead)
     writeFile(empty, {});
     const fs::path huge = scratch.path() / "huge.SAV";
     writeFile(huge, {'C'});
-    fs::resize_file(huge, uintmax_t(SaveImageCap) + 1);  // sparse: costs no disk
+    fs::resize_file(huge, uintmax_t(save::SaveImageCap) + 1);  // sparse: costs no disk
 
     struct Case {
         fs::path path;
         std::string error;
-        SaveFault fault;
+        save::SaveFault fault;
         std::string text;  // as decompress words it after "SAVE: "
     };
     std::vector<Case> cases = {
-        {scratch.path() / "missing.SAV", "No such file or directory", SaveFault::Unreadable,
+        {scratch.path() / "missing.SAV", "No such file or directory", save::SaveFault::Unreadable,
          "cannot be read: No such file or directory"},
-        {scratch.path(), "is a directory", SaveFault::Folder, "cannot be read: it is a folder"},
-        {empty, "empty file", SaveFault::Empty, "not a saved game: the file is empty"},
-        {huge, "too large", SaveFault::TooLarge, "not a saved game: larger than 256 MiB"},
+        {scratch.path(), "is a directory", save::SaveFault::Folder, "cannot be read: it is a folder"},
+        {empty, "empty file", save::SaveFault::Empty, "not a saved game: the file is empty"},
+        {huge, "too large", save::SaveFault::TooLarge, "not a saved game: larger than 256 MiB"},
     };
 #ifndef _WIN32
     const fs::path pipe = scratch.path() / "pipe.SAV";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     // and does not wait for a writer
-    cases.push_back({pipe, "not a regular file", SaveFault::Unreadable, "cannot be read: not a regular file"});
+    cases.push_back({pipe, "not a regular file", save::SaveFault::Unreadable, "cannot be read: not a regular file"});
 #endif
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        const SaveImage image = openSaveImage(coreName(c.path));
-        EXPECT_EQ(image.form, SaveForm::Unreadable);
+        const save::SaveImage image = save::openSaveImage(coreName(c.path));
+        EXPECT_EQ(image.form, save::SaveForm::Unreadable);
         EXPECT_EQ(image.error, c.error);
         EXPECT_EQ(image.fault, c.fault);
-        EXPECT_EQ(saveFailureText(image), c.text);
+        EXPECT_EQ(save::saveFailureText(image), c.text);
         EXPECT_TRUE(image.bytes.empty());
         EXPECT_FALSE(image.looksLikeSave());
         EXPECT_EQ(loadAsTheWindowDoes(image), earlierTable());
 
         // A look ahead finds the same, without reading.
-        const SaveImage look = lookAtSave(c.path.string());
+        const save::SaveImage look = save::lookAtSave(c.path.string());
         EXPECT_EQ(look.fault, c.fault);
         EXPECT_EQ(look.error, c.error);
-        EXPECT_EQ(saveFailureText(look), c.text);
+        EXPECT_EQ(save::saveFailureText(look), c.text);
     }
 }
 
@@ -323,20 +323,20 @@ TEST(LookAtSave, FindsNothingWrongWithWhatOpenSaveImageWouldRead)
     writeFile(text, {'h', 'i'});  // not a save, but readable: the decoder gets it
     const struct {
         std::string path;
-        SaveForm form;
+        save::SaveForm form;
     } cases[] = {
-        {savePath("COTM162_C3C122_01.SAV"), SaveForm::Compressed},
-        {savePath("unc-test.sav"), SaveForm::Plain},
-        {text.string(), SaveForm::Compressed},
+        {savePath("COTM162_C3C122_01.SAV"), save::SaveForm::Compressed},
+        {savePath("unc-test.sav"), save::SaveForm::Plain},
+        {text.string(), save::SaveForm::Compressed},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        const SaveImage look = lookAtSave(c.path);
-        EXPECT_EQ(look.fault, SaveFault::None);
-        EXPECT_EQ(saveFailureText(look), "");
+        const save::SaveImage look = save::lookAtSave(c.path);
+        EXPECT_EQ(look.fault, save::SaveFault::None);
+        EXPECT_EQ(save::saveFailureText(look), "");
         EXPECT_EQ(look.form, c.form);
         EXPECT_TRUE(look.bytes.empty()) << "nothing is read";
-        EXPECT_EQ(look.form, openSaveImage(c.path).form);
+        EXPECT_EQ(look.form, save::openSaveImage(c.path).form);
     }
 }
 
@@ -347,12 +347,12 @@ TEST(OpenSaveImage, AcceptsAnImageOfExactlyTheCap)
     ScratchFolder scratch;
     const fs::path largest = scratch.path() / "largest.SAV";
     writeFile(largest, {'C', 'I', 'V', '3'});
-    fs::resize_file(largest, uintmax_t(SaveImageCap));
-    const SaveImage image = openSaveImage(coreName(largest));
-    EXPECT_EQ(image.form, SaveForm::Plain) << image.error;
+    fs::resize_file(largest, uintmax_t(save::SaveImageCap));
+    const save::SaveImage image = save::openSaveImage(coreName(largest));
+    EXPECT_EQ(image.form, save::SaveForm::Plain) << image.error;
     EXPECT_TRUE(image.complete);
-    EXPECT_EQ(image.fault, SaveFault::None);
-    EXPECT_EQ(image.bytes.size(), size_t(SaveImageCap));
+    EXPECT_EQ(image.fault, save::SaveFault::None);
+    EXPECT_EQ(image.bytes.size(), size_t(save::SaveImageCap));
     EXPECT_TRUE(image.looksLikeSave());
 }
 
@@ -365,11 +365,11 @@ TEST(OpenSaveImage, RefusesAFileWithoutReadPermission)
     const fs::path locked = scratch.path() / "locked.SAV";
     writeFile(locked, {'C', 'I', 'V', '3'});
     fs::permissions(locked, fs::perms::none);
-    const SaveImage image = openSaveImage(coreName(locked));
-    EXPECT_EQ(image.form, SaveForm::Unreadable);
+    const save::SaveImage image = save::openSaveImage(coreName(locked));
+    EXPECT_EQ(image.form, save::SaveForm::Unreadable);
     EXPECT_EQ(image.error, "Permission denied");
-    EXPECT_EQ(saveFailureText(image), "cannot be read: Permission denied");
-    EXPECT_EQ(saveFailureText(lookAtSave(locked.string())), "cannot be read: Permission denied");
+    EXPECT_EQ(save::saveFailureText(image), "cannot be read: Permission denied");
+    EXPECT_EQ(save::saveFailureText(save::lookAtSave(locked.string())), "cannot be read: Permission denied");
 }
 #endif
 
@@ -382,10 +382,10 @@ TEST(OpenSaveImage, PlainSaveIsTheFileItself)
     for (const auto &c : cases) {
         const fs::path path = scratch.path() / "plain.SAV";
         writeFile(path, c.bytes);
-        const SaveImage image = openSaveImage(coreName(path));
-        EXPECT_EQ(image.form, SaveForm::Plain);
+        const save::SaveImage image = save::openSaveImage(coreName(path));
+        EXPECT_EQ(image.form, save::SaveForm::Plain);
         EXPECT_TRUE(image.complete);
-        EXPECT_EQ(image.fault, SaveFault::None);
+        EXPECT_EQ(image.fault, save::SaveFault::None);
         EXPECT_EQ(image.bytes, c.bytes);
     }
 }
@@ -395,8 +395,8 @@ TEST(OpenSaveImage, PlainSaveIsTheFileItself)
 
 class CompressedLoad : public PrivateTmpdir {
 protected:
-    SaveImage load(const fs::path &path) { return openSaveImage(coreName(path)); }
-    SaveImage load(const Bytes &file)
+    save::SaveImage load(const fs::path &path) { return save::openSaveImage(coreName(path)); }
+    save::SaveImage load(const Bytes &file)
     {
         const fs::path path = m_files.path() / "game.SAV";
         writeFile(path, file);
@@ -408,11 +408,11 @@ protected:
 
 TEST_F(CompressedLoad, WholeSaveGivesTheWholeImage)
 {
-    const SaveImage image = load(fs::path(savePath("COTM163_C3C122_01.SAV")));
-    EXPECT_EQ(image.form, SaveForm::Compressed);
+    const save::SaveImage image = load(fs::path(savePath("COTM163_C3C122_01.SAV")));
+    EXPECT_EQ(image.form, save::SaveForm::Compressed);
     EXPECT_TRUE(image.complete);
-    EXPECT_EQ(image.fault, SaveFault::None);
-    EXPECT_EQ(saveFailureText(image), "");
+    EXPECT_EQ(image.fault, save::SaveFault::None);
+    EXPECT_EQ(save::saveFailureText(image), "");
     EXPECT_EQ(image.bytes.size(), 2951003u);
 }
 
@@ -421,15 +421,15 @@ TEST_F(CompressedLoad, WholeSaveGivesTheWholeImage)
 TEST_F(CompressedLoad, TruncatedSaveGivesThePartDecoded)
 {
     const Bytes file = readFile(savePath("COTM162_C3C122_01.SAV"));
-    const SaveImage whole = load(Bytes(file));
+    const save::SaveImage whole = load(Bytes(file));
     ASSERT_TRUE(whole.complete);
 
-    const SaveImage part = load(Bytes(file.begin(), file.begin() + 100000));
-    EXPECT_EQ(part.form, SaveForm::Compressed);
+    const save::SaveImage part = load(Bytes(file.begin(), file.begin() + 100000));
+    EXPECT_EQ(part.form, save::SaveForm::Compressed);
     EXPECT_FALSE(part.complete);
-    EXPECT_EQ(part.fault, SaveFault::Decoder);
+    EXPECT_EQ(part.fault, save::SaveFault::Decoder);
     EXPECT_EQ(part.error, "truncated stream: the file ends before the end code");
-    EXPECT_EQ(saveFailureText(part), part.error);
+    EXPECT_EQ(save::saveFailureText(part), part.error);
     ASSERT_GT(part.bytes.size(), 0u);
     ASSERT_LT(part.bytes.size(), whole.bytes.size());
     EXPECT_TRUE(std::equal(part.bytes.begin(), part.bytes.end(), whole.bytes.begin()));
@@ -445,8 +445,8 @@ TEST_F(CompressedLoad, RejectedStreamGivesNothing)
         {0x00},                    // header cut short
     };
     for (const Bytes &file : cases) {
-        const SaveImage image = load(file);
-        EXPECT_EQ(image.form, SaveForm::Compressed);
+        const save::SaveImage image = load(file);
+        EXPECT_EQ(image.form, save::SaveForm::Compressed);
         EXPECT_FALSE(image.complete);
         EXPECT_NE(image.error, "");
         EXPECT_TRUE(image.bytes.empty());
@@ -457,7 +457,7 @@ TEST_F(CompressedLoad, RejectedStreamGivesNothing)
 // behind another first byte leaves the table as it was.
 TEST_F(CompressedLoad, ImageNotBeginningWithCLeavesTheTableAlone)
 {
-    const SaveImage save = load(implodeImage(smallImage('C')));
+    const save::SaveImage save = load(implodeImage(smallImage('C')));
     ASSERT_TRUE(save.complete) << save.error;
     EXPECT_EQ(save.bytes, smallImage('C'));
     chart::ScoreTable want{};
@@ -466,8 +466,8 @@ TEST_F(CompressedLoad, ImageNotBeginningWithCLeavesTheTableAlone)
     want[0] = 77;
     EXPECT_EQ(loadAsTheWindowDoes(save), want);
 
-    const SaveImage other = load(implodeImage(smallImage('D')));
-    EXPECT_EQ(other.form, SaveForm::Compressed);
+    const save::SaveImage other = load(implodeImage(smallImage('D')));
+    EXPECT_EQ(other.form, save::SaveForm::Compressed);
     ASSERT_TRUE(other.complete) << other.error;
     EXPECT_EQ(other.bytes, smallImage('D'));
     EXPECT_FALSE(other.looksLikeSave());
@@ -476,9 +476,9 @@ TEST_F(CompressedLoad, ImageNotBeginningWithCLeavesTheTableAlone)
 
 TEST_F(CompressedLoad, PlainLoadsAndRefusalsNeedNoTemporaryFile)
 {
-    EXPECT_EQ(load(fs::path(savePath("unc-test.sav"))).form, SaveForm::Plain);
-    EXPECT_EQ(load(m_files.path() / "missing.SAV").form, SaveForm::Unreadable);
-    EXPECT_EQ(load(m_files.path()).form, SaveForm::Unreadable);
+    EXPECT_EQ(load(fs::path(savePath("unc-test.sav"))).form, save::SaveForm::Plain);
+    EXPECT_EQ(load(m_files.path() / "missing.SAV").form, save::SaveForm::Unreadable);
+    EXPECT_EQ(load(m_files.path()).form, save::SaveForm::Unreadable);
 }
 
 // The temporary file goes where TMPDIR says, and nowhere else: with TMPDIR
@@ -489,12 +489,12 @@ using TemporaryFile = PrivateTmpdir;
 TEST_F(TemporaryFile, FollowsTmpdir)
 {
     TmpdirOverride tmpdir(m_tmp.path() / "gone");
-    const SaveImage compressed = openSaveImage(savePath("COTM163_C3C122_01.SAV"));
-    EXPECT_EQ(compressed.form, SaveForm::Compressed);
+    const save::SaveImage compressed = save::openSaveImage(savePath("COTM163_C3C122_01.SAV"));
+    EXPECT_EQ(compressed.form, save::SaveForm::Compressed);
     EXPECT_FALSE(compressed.complete);
     EXPECT_NE(compressed.error.find("temporary"), std::string::npos) << compressed.error;
     EXPECT_TRUE(compressed.bytes.empty());
-    EXPECT_EQ(openSaveImage(savePath("unc-test.sav")).form, SaveForm::Plain);
+    EXPECT_EQ(save::openSaveImage(savePath("unc-test.sav")).form, save::SaveForm::Plain);
 }
 
 // A "temp.dat" of the user's, in the folder the program runs in and next to
@@ -510,8 +510,8 @@ TEST_F(TemporaryFile, LeavesTheUsersTempDatAlone)
 
     const fs::path before = fs::current_path();
     fs::current_path(work.path());
-    const SaveImage whole = openSaveImage("game.SAV");
-    const SaveImage cut = openSaveImage("cut.SAV");
+    const save::SaveImage whole = save::openSaveImage("game.SAV");
+    const save::SaveImage cut = save::openSaveImage("cut.SAV");
     fs::current_path(before);
 
     EXPECT_TRUE(whole.complete);
@@ -539,12 +539,12 @@ TEST_F(TemporaryFile, NamesWithSpacesAndLettersBeyondAsciiWork)
 
     {
         TmpdirOverride tmpdir(profile);
-        const SaveImage compressed = openSaveImage(coreName(folder / fs::path(compressedName)));
-        EXPECT_EQ(compressed.form, SaveForm::Compressed);
+        const save::SaveImage compressed = save::openSaveImage(coreName(folder / fs::path(compressedName)));
+        EXPECT_EQ(compressed.form, save::SaveForm::Compressed);
         EXPECT_TRUE(compressed.complete) << compressed.error;
         EXPECT_EQ(compressed.bytes.size(), 2951003u);
-        const SaveImage plain = openSaveImage(coreName(folder / fs::path(plainName)));
-        EXPECT_EQ(plain.form, SaveForm::Plain) << plain.error;
+        const save::SaveImage plain = save::openSaveImage(coreName(folder / fs::path(plainName)));
+        EXPECT_EQ(plain.form, save::SaveForm::Plain) << plain.error;
         EXPECT_EQ(plain.bytes.size(), 914641u);
     }
     EXPECT_EQ(listing(profile), std::vector<std::string>{}) << "left in the temporary folder";
@@ -567,7 +567,7 @@ TEST_F(TemporaryFile, SkipsNamesThatAreTaken)
         writeFile(m_tmp.path() / names.back(), planted);
     }
 
-    const SaveImage image = openSaveImage(savePath("COTM163_C3C122_01.SAV"));
+    const save::SaveImage image = save::openSaveImage(savePath("COTM163_C3C122_01.SAV"));
     EXPECT_TRUE(image.complete) << image.error;
     EXPECT_EQ(image.bytes.size(), 2951003u);
 

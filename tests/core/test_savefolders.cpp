@@ -15,6 +15,14 @@
 
 namespace {
 
+using savefolders::GameRegistry;
+using savefolders::RegistryView;
+using savefolders::SaveFolder;
+using savefolders::SaveFolderKind;
+using savefolders::findSaveFolders;
+using savefolders::saveFolderName;
+using savefolders::saveFolderTag;
+
 namespace fs = fake::fs;
 using fake::Arch;
 using K = SaveFolderKind;

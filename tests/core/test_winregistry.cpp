@@ -211,20 +211,20 @@ TEST_F(WinRegistry, TheSaveFolderFinderReadsTheGamesKeys)
     ASSERT_TRUE(reg({L"add", L"HKLM\\SOFTWARE\\Infogrames\\Civ3PTW", L"/v", L"INSTALL_PATH", L"/t", L"REG_SZ",
                      L"/d", (game / L"civ3PTW").wstring(), L"/f", L"/reg:32"}));
 
-    const std::unique_ptr<GameRegistry> registry = windowsGameRegistry();
+    const std::unique_ptr<savefolders::GameRegistry> registry = savefolders::windowsGameRegistry();
     ASSERT_TRUE(registry);
-    EXPECT_EQ(registry->readString(RegistryView::Bits32, "SOFTWARE\\Infogrames\\Conquests", "Install_Path"),
+    EXPECT_EQ(registry->readString(savefolders::RegistryView::Bits32, "SOFTWARE\\Infogrames\\Conquests", "Install_Path"),
               filenames::fromPath(game / L"Conquests"));
-    EXPECT_FALSE(registry->readString(RegistryView::Bits64, "SOFTWARE\\Infogrames\\Conquests", "Install_Path"))
+    EXPECT_FALSE(registry->readString(savefolders::RegistryView::Bits64, "SOFTWARE\\Infogrames\\Conquests", "Install_Path"))
         << "a 32-bit game's key is not in the 64-bit view";
 
-    std::vector<std::pair<SaveFolderKind, fs::path>> found;
-    for (const SaveFolder &folder : findSaveFolders({registry.get()}, {}))
+    std::vector<std::pair<savefolders::SaveFolderKind, fs::path>> found;
+    for (const savefolders::SaveFolder &folder : savefolders::findSaveFolders({registry.get()}, {}))
         found.emplace_back(folder.kind, folder.path);
-    EXPECT_EQ(found, (std::vector<std::pair<SaveFolderKind, fs::path>>{
-                         {SaveFolderKind::ConquestsSaves, fs::canonical(game / L"Conquests" / L"Saves")},
-                         {SaveFolderKind::ConquestsAutosaves, fs::canonical(game / L"Conquests" / L"Saves" / L"Auto")},
-                         {SaveFolderKind::PtwSaves, fs::canonical(game / L"civ3PTW" / L"Saves")}}));
+    EXPECT_EQ(found, (std::vector<std::pair<savefolders::SaveFolderKind, fs::path>>{
+                         {savefolders::SaveFolderKind::ConquestsSaves, fs::canonical(game / L"Conquests" / L"Saves")},
+                         {savefolders::SaveFolderKind::ConquestsAutosaves, fs::canonical(game / L"Conquests" / L"Saves" / L"Auto")},
+                         {savefolders::SaveFolderKind::PtwSaves, fs::canonical(game / L"civ3PTW" / L"Saves")}}));
 
     reg({L"delete", L"HKLM\\SOFTWARE\\Infogrames", L"/f", L"/reg:32"});
     std::error_code ignored;

@@ -8,6 +8,8 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -36,6 +38,14 @@ using Clock = std::chrono::steady_clock;
 void pause(int ms)
 {
     QThread::msleep(ms);
+}
+
+// The servers and the program end with the test, even when the test itself
+// is killed (a ctest timeout): an X server left behind would answer the next
+// test's clients on a display number it no longer owns.
+void endWithTheTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 bool pollUntil(int timeoutMs, const std::function<bool()> &done)
@@ -111,6 +121,7 @@ QString Desktop::startServers()
     int fds[2];
     if (pipe(fds) != 0)
         return QStringLiteral("pipe failed");
+    endWithTheTest(m_xvfb);
     m_xvfb.setProgram(QStringLiteral("Xvfb"));
     m_xvfb.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
                          QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
@@ -147,6 +158,7 @@ QString Desktop::startServers()
     m_environment.insert(QStringLiteral("HOME"), m_home.path());
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
 
+    endWithTheTest(m_windowManager);
     m_windowManager.setProcessEnvironment(m_environment);
     m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_windowManager.start(QStringLiteral("openbox"), {});
@@ -233,6 +245,7 @@ Vantorel::Vantorel(Desktop &desktop, const QStringList &arguments, const QString
         return;
     }
     const QProcessEnvironment environment = desktop.programEnvironment();
+    endWithTheTest(m_process);
     m_process.setProcessEnvironment(environment);
     // To files, so a chatty program never blocks on a full pipe that no
     // event loop of ours drains.
@@ -257,7 +270,13 @@ Vantorel::Vantorel(Desktop &desktop, const QStringList &arguments, const QString
         return true;
     });
     if (!shown || window.isEmpty()) {
-        fail(QStringLiteral("the window did not come up: %1").arg(QString::fromLocal8Bit(standardError())));
+        const auto windows = m_desktop.run(QStringLiteral("wmctrl"), {QStringLiteral("-l"), QStringLiteral("-p")});
+        const auto tree = m_desktop.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        fail(QStringLiteral("the window did not come up (pid %1, %2): %3\nwmctrl -l -p:\n%4\nxwininfo:\n%5")
+                 .arg(pid())
+                 .arg(running() ? QStringLiteral("running") : QStringLiteral("ended"))
+                 .arg(QString::fromLocal8Bit(standardError()), QString::fromLocal8Bit(windows.value_or("-")),
+                      QString::fromLocal8Bit(tree.value_or("-").left(3000))));
         return;
     }
     m_window = window;
