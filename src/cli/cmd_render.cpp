@@ -39,9 +39,9 @@ public:
     HiddenWindow()
     {
         // A message of the save folder lookup has nobody to read it here.
-        vcl::SetMessageBoxHook([](vcl::TMessageKind, const QString &, const QString &text) {
+        vcl::MessageBoxHook = [](vcl::TMessageKind, const QString &, const QString &text) {
             reportFailure(QStringLiteral("registry"), text);
-        });
+        };
         vcl::Application->Initialize();
         vcl::Application->CreateForm(FormMain);
         settle();
@@ -51,7 +51,7 @@ public:
         delete FormMain;
         FormMain = nullptr;
         vcl::TOpenDialog::ExecuteHook = nullptr;
-        vcl::SetMessageBoxHook(nullptr);
+        vcl::MessageBoxHook = nullptr;
     }
     HiddenWindow(const HiddenWindow &) = delete;
     HiddenWindow &operator=(const HiddenWindow &) = delete;

@@ -1,3 +1,5 @@
+// What every vantorel-cli command shares: reading its arguments with the
+// usual conventions and naming a file that failed on stderr.
 #include "cli/commands.h"
 
 #include <QRegularExpression>

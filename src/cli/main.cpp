@@ -1,3 +1,5 @@
+// vantorel-cli's entry: picks the command by its first argument, makes the
+// Qt application it needs (the widgets, offscreen, only for drawing) and runs it.
 #include "cli/commands.h"
 
 #include <QApplication>

@@ -180,7 +180,7 @@ std::optional<ScoreSection> readScoreSection(const uint8_t *image, size_t length
 void fillScoreTable(const ScoreSection &section, chart::ScoreTable &slots, int32_t civ)
 {
     // Slot i takes entry i - 1 only while i < N, so the newest entry is left
-    // out: the chart has always drawn N - 1 entries of a section.
+    // out: the chart draws N - 1 entries of a section.
     // The history ends at the first entry that was not read or does not list
     // civ; the slots after it hold 0.
     int i = 1;

@@ -1,3 +1,8 @@
+// The common dialogs over Qt: TOpenDialog is Qt's own file dialog, with the
+// platform's filter text turned into Qt's name filters, the starting folder
+// the save folder lookup found, and the save folders as side-panel
+// shortcuts; ShowMessage and the error box are QMessageBoxes. Tests stand in
+// for both through their hooks.
 #include "vcl/dialogs.h"
 
 #include "vcl/forms.h"
@@ -13,14 +18,10 @@
 namespace vcl {
 
 std::function<String(const TOpenDialog &)> TOpenDialog::ExecuteHook;
+std::function<void(TMessageKind, const String &, const String &)> MessageBoxHook;
 
 namespace {
 
-std::function<void(TMessageKind, const String &, const String &)> &messageBoxHook()
-{
-    static std::function<void(TMessageKind, const String &, const String &)> hook;
-    return hook;
-}
 
 QWidget *activeFormWindow()
 {
@@ -144,16 +145,12 @@ bool TOpenDialog::Execute()
     return true;
 }
 
-void SetMessageBoxHook(std::function<void(TMessageKind, const String &, const String &)> hook)
-{
-    messageBoxHook() = std::move(hook);
-}
 
 void showMessageBox(TMessageKind kind, const String &text)
 {
     const String caption = Application->Title();
-    if (messageBoxHook()) {
-        messageBoxHook()(kind, caption, text);
+    if (MessageBoxHook) {
+        MessageBoxHook(kind, caption, text);
         return;
     }
     QMessageBox box(kind == TMessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, caption,

@@ -49,7 +49,7 @@ void ShowMessage(const String &text);
 enum class TMessageKind { Information, Error };
 
 // For tests only: when set, message boxes are handed to it instead of shown.
-void SetMessageBoxHook(std::function<void(TMessageKind, const String &caption, const String &text)> hook);
+extern std::function<void(TMessageKind, const String &caption, const String &text)> MessageBoxHook;
 
 // Shows a modal message box (or hands it to the hook).
 void showMessageBox(TMessageKind kind, const String &text);

@@ -1,3 +1,10 @@
+// The application object and forms over Qt: TApplication owns the
+// QApplication and the forms, and takes both down while Qt is whole; a form
+// is a top-level QWidget (FormWindow) with a menu bar over a ClientArea that
+// shows a retained QImage, the surface its Canvas draws into. Forms are read
+// from their descriptions (.dfm text in the resources) and their events are
+// bound by name; Invalidate queues one paint cycle for when the running
+// handler has returned, as the platform's message loop does.
 #include "vcl/forms.h"
 
 #include "vcl/dialogs.h"

@@ -43,7 +43,7 @@ protected:
     {
         delete FormMain;
         FormMain = nullptr;
-        vcl::SetMessageBoxHook(nullptr);
+        vcl::MessageBoxHook = nullptr;
         qputenv("HOME", m_oldHome);
         if (!m_oldPrefix.isEmpty())
             qputenv("WINEPREFIX", m_oldPrefix);
@@ -73,10 +73,10 @@ TEST_P(SaveFolder, SetsTheDialogsFolderOrSaysWhy)
     writeRegistry(road.values);
     std::vector<QString> boxes;
     bool shownBeforeWindow = true;
-    vcl::SetMessageBoxHook([&](vcl::TMessageKind, const QString &, const QString &text) {
+    vcl::MessageBoxHook = [&](vcl::TMessageKind, const QString &, const QString &text) {
         boxes.push_back(text);
         shownBeforeWindow = shownBeforeWindow && !(FormMain && FormMain->Visible());
-    });
+    };
     vcl::Application->Initialize();
     vcl::Application->CreateForm(FormMain);
     ASSERT_NE(FormMain, nullptr);
@@ -128,7 +128,7 @@ protected:
     {
         delete FormMain;
         FormMain = nullptr;
-        vcl::SetMessageBoxHook(nullptr);
+        vcl::MessageBoxHook = nullptr;
         qputenv("HOME", m_oldHome);
         if (!m_oldPrefix.isEmpty())
             qputenv("WINEPREFIX", m_oldPrefix);
@@ -153,7 +153,7 @@ protected:
 
     void createWindow()
     {
-        vcl::SetMessageBoxHook([this](vcl::TMessageKind, const QString &, const QString &text) { m_boxes.push_back(text); });
+        vcl::MessageBoxHook = [this](vcl::TMessageKind, const QString &, const QString &text) { m_boxes.push_back(text); };
         vcl::Application->Initialize();
         vcl::Application->CreateForm(FormMain);
         ASSERT_NE(FormMain, nullptr);

@@ -315,7 +315,7 @@ TEST_F(Window, AnExceptionInAHandlerIsShownAndTheProgramGoesOn)
 TEST(WindowStart, ADescriptionThatCannotBeReadGivesOneBoxAndNoWindow)
 {
     std::vector<QString> boxes;
-    vcl::SetMessageBoxHook([&](vcl::TMessageKind, const QString &, const QString &text) { boxes.push_back(text); });
+    vcl::MessageBoxHook = [&](vcl::TMessageKind, const QString &, const QString &text) { boxes.push_back(text); };
     vcl::Application->Initialize();
     const QString folder = vcl::Application->DescriptionFolder;
     vcl::Application->DescriptionFolder = QStringLiteral("/nonexistent");
@@ -328,7 +328,7 @@ TEST(WindowStart, ADescriptionThatCannotBeReadGivesOneBoxAndNoWindow)
         vcl::Application->ShowException(exception);
     }
     vcl::Application->DescriptionFolder = folder;
-    vcl::SetMessageBoxHook(nullptr);
+    vcl::MessageBoxHook = nullptr;
     EXPECT_EQ(FormMain, nullptr);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Resource TFormMain not found.");

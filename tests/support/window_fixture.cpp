@@ -7,9 +7,9 @@ void WindowTest::SetUp()
     m_oldHome = qgetenv("HOME");
     qputenv("HOME", m_home.path().toLocal8Bit());
     qunsetenv("WINEPREFIX");
-    vcl::SetMessageBoxHook([this](vcl::TMessageKind kind, const QString &, const QString &text) {
+    vcl::MessageBoxHook = [this](vcl::TMessageKind kind, const QString &, const QString &text) {
         m_boxes.push_back({kind, text});
-    });
+    };
     vcl::Application->Initialize();
     vcl::Application->CreateForm(FormMain);
     ASSERT_NE(FormMain, nullptr);
@@ -20,7 +20,7 @@ void WindowTest::TearDown()
 {
     delete FormMain;
     FormMain = nullptr;
-    vcl::SetMessageBoxHook(nullptr);
+    vcl::MessageBoxHook = nullptr;
     vcl::TOpenDialog::ExecuteHook = nullptr;
     qputenv("HOME", m_oldHome);
 }

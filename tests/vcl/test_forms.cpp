@@ -73,7 +73,7 @@ protected:
         Application->Initialize();
         m_folder = Application->DescriptionFolder;
         Application->DescriptionFolder = m_dir.path();
-        SetMessageBoxHook([this](TMessageKind, const QString &, const QString &text) { m_boxes << text; });
+        MessageBoxHook = [this](TMessageKind, const QString &, const QString &text) { m_boxes << text; };
     }
     void TearDown() override
     {
@@ -81,7 +81,7 @@ protected:
         ProbeForm = nullptr;
         TProbeForm::ThrowInConstructor = false;
         Application->DescriptionFolder = m_folder;
-        SetMessageBoxHook(nullptr);
+        MessageBoxHook = nullptr;
     }
     void describe(const QByteArray &text)
     {

@@ -44,7 +44,7 @@ TEST(Registry, MissingKeyIsNotThereAndFoldersPassUnchanged)
 
 #else
 
-const QString gameKey = QStringLiteral("SOFTWARE\\Infogrames\\Civ3PTW");
+const QString GameKey = QStringLiteral("SOFTWARE\\Infogrames\\Civ3PTW");
 
 // Windows paths read best as raw UTF-16 literals: uR"(C:\Civ3)".
 QString u16(const char16_t *text)
@@ -65,10 +65,10 @@ Lookup lookUpInstallPath()
     Lookup lookup;
     TRegistry registry;
     registry.RootKey = vcl::HKEY_LOCAL_MACHINE;
-    lookup.keyExists = registry.KeyExists(gameKey);
+    lookup.keyExists = registry.KeyExists(GameKey);
     if (!lookup.keyExists)
         return lookup;
-    if (!registry.OpenKey(gameKey, false)) {
+    if (!registry.OpenKey(GameKey, false)) {
         lookup.error = QStringLiteral("OpenKey failed");
         return lookup;
     }
@@ -189,7 +189,7 @@ struct ValueCase {
     const char *error = "";
 };
 
-const ValueCase valueCases[] = {
+const ValueCase ValueCases[] = {
     {"a plain string", R"("Install_Path"="C:\\Program Files\\Infogrames\\Civ3")", uR"(C:\Program Files\Infogrames\Civ3)"},
     {"a path ending in a backslash keeps it", R"("Install_Path"="C:\\Civ3\\")", uR"(C:\Civ3\)"},
     {"an expandable string, not expanded", R"("Install_Path"=str(2):"%ProgramFiles%\\Civ3")", uR"(%ProgramFiles%\Civ3)"},
@@ -206,7 +206,7 @@ const ValueCase valueCases[] = {
 
 TEST_F(RegistryTest, ReadsInstallPathOrSaysWhyNot)
 {
-    for (const ValueCase &c : valueCases) {
+    for (const ValueCase &c : ValueCases) {
         SCOPED_TRACE(c.what);
         writeFile(home() + "/.wine/system.reg", systemReg(Arch::Win32, gameKeyWith(Arch::Win32, c.lines)));
         const Lookup lookup = lookUpInstallPath();
@@ -226,7 +226,7 @@ struct KeyCase {
     const char16_t *text = u"";
 };
 
-const KeyCase keyCases[] = {
+const KeyCase KeyCases[] = {
     {"the key in a 32-bit prefix", Arch::Win32,
      "[Software\\\\Infogrames\\\\Civ3PTW] 1700000000\n\"Install_Path\"=\"C:\\\\Civ3\"\n", true, uR"(C:\Civ3)"},
     {"the key in a 64-bit prefix, in the 32-bit view", Arch::Win64,
@@ -257,7 +257,7 @@ const KeyCase keyCases[] = {
 
 TEST_F(RegistryTest, FindsTheGameKeyWhereA32BitProgramSeesIt)
 {
-    for (const KeyCase &c : keyCases) {
+    for (const KeyCase &c : KeyCases) {
         SCOPED_TRACE(c.what);
         writeFile(home() + "/.wine/system.reg", systemReg(c.arch, c.keys));
         const Lookup lookup = lookUpInstallPath();
@@ -281,8 +281,8 @@ TEST_F(RegistryTest, NoPrefixAnywhereMeansNoKey)
 {
     TRegistry registry;
     registry.RootKey = vcl::HKEY_LOCAL_MACHINE;
-    EXPECT_FALSE(registry.KeyExists(gameKey));
-    EXPECT_FALSE(registry.OpenKey(gameKey, false));
+    EXPECT_FALSE(registry.KeyExists(GameKey));
+    EXPECT_FALSE(registry.OpenKey(GameKey, false));
     EXPECT_EQ(registry.ReadString(QStringLiteral("Install_Path")), QString());
 }
 
@@ -379,7 +379,7 @@ TEST_F(RegistryTest, AFailedOpenKeepsTheKeyAndCloseKeyEndsIt)
     TRegistry registry;
     registry.RootKey = vcl::HKEY_LOCAL_MACHINE;
     EXPECT_EQ(registry.ReadString(QStringLiteral("Install_Path")), QString()); // no key open yet
-    ASSERT_TRUE(registry.OpenKey(gameKey, false));
+    ASSERT_TRUE(registry.OpenKey(GameKey, false));
     EXPECT_FALSE(registry.OpenKey(QStringLiteral("SOFTWARE\\Infogrames\\Civ4"), true)); // never created
     EXPECT_FALSE(registry.KeyExists(QStringLiteral("SOFTWARE\\Infogrames\\Civ4")));
     EXPECT_EQ(registry.ReadString(QStringLiteral("Install_Path")), u16(uR"(C:\Civ3)"));
@@ -407,7 +407,7 @@ protected:
         makeFolder(elsewhere() + "/cdrom/Saves");
         ASSERT_TRUE(QFile::link(elsewhere() + "/cdrom", m_prefix + "/dosdevices/d:"));
         m_registry.RootKey = vcl::HKEY_LOCAL_MACHINE;
-        ASSERT_TRUE(m_registry.OpenKey(gameKey, false));
+        ASSERT_TRUE(m_registry.OpenKey(GameKey, false));
         m_installPath = m_registry.ReadString(QStringLiteral("Install_Path"));
     }
 
@@ -457,7 +457,7 @@ TEST_F(DialogFolderTest, MapsIntoThePrefixTheKeyWasFoundIn)
     qputenv("WINEPREFIX", QFile::encodeName(other));
     TRegistry registry;
     registry.RootKey = vcl::HKEY_LOCAL_MACHINE;
-    ASSERT_TRUE(registry.OpenKey(gameKey, false));
+    ASSERT_TRUE(registry.OpenKey(GameKey, false));
     EXPECT_EQ(registry.HostFolder(u16(uR"(C:\Program Files\Infogrames\Civ3\Saves)")),
               canonical(m_prefix + "/drive_c/program files/infogrames/CIV3/saves"));
 }
