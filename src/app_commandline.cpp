@@ -27,11 +27,8 @@ int32_t fittingMaxScoreOf(const QStringList &saves)
         const save::SaveImage image = save::openSaveImage(vcl::coreFileName(save));
         if (!image.looksLikeSave())
             continue;
-        if (const auto section = history::readScoreSection(image.bytes.data(), image.bytes.size())) {
-            chart::ScoreTable table{};
-            history::fillScoreTable(*section, table);
-            tables.push_back(table);
-        }
+        if (const auto table = history::scoreTableOf(image.bytes.data(), image.bytes.size()))
+            tables.push_back(*table);
     }
     return chart::fittingMaxScore(tables);
 }

@@ -112,11 +112,8 @@ int runRender(const QStringList &arguments)
         }
         if (!image.looksLikeSave())
             continue;
-        if (const auto section = history::readScoreSection(image.bytes.data(), image.bytes.size())) {
-            chart::ScoreTable table{};
-            history::fillScoreTable(*section, table);
-            tables.push_back(table);
-        }
+        if (const auto table = history::scoreTableOf(image.bytes.data(), image.bytes.size()))
+            tables.push_back(*table);
     }
     std::optional<QString> maxText;
     if (parser.isSet(maxOption)) {

@@ -198,4 +198,14 @@ void fillScoreTable(const ScoreSection &section, chart::ScoreTable &slots, int32
         slots[size_t(i)] = 0;
 }
 
+std::optional<chart::ScoreTable> scoreTableOf(const uint8_t *image, size_t length, int32_t civ)
+{
+    const std::optional<ScoreSection> section = readScoreSection(image, length);
+    if (!section)
+        return std::nullopt;
+    chart::ScoreTable table{};
+    fillScoreTable(*section, table, civ);
+    return table;
+}
+
 } // namespace history

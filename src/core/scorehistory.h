@@ -62,4 +62,8 @@ std::optional<ScoreSection> readScoreSection(const uint8_t *image, size_t length
 void fillScoreTable(const ScoreSection &section, chart::ScoreTable &slots,
                     int32_t civ = PlayerCiv);
 
+// The table the window takes from a save image: civ's scores from the first
+// score-history section, or nothing when the image has none.
+std::optional<chart::ScoreTable> scoreTableOf(const uint8_t *image, size_t length, int32_t civ = PlayerCiv);
+
 } // namespace history

@@ -21,17 +21,9 @@ const QString Saves = QStringLiteral(VANTOREL_TEST_DATA "/saves/");
 // As runCli, with XDG_RUNTIME_DIR unset, as under cron or in a container.
 CliRun runBare(const QStringList &arguments)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VANTOREL_CLI), arguments);
-    process.waitForFinished(120000);
-    CliRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return runCli(arguments, QString(), environment);
 }
 
 class Streams : public ::testing::Test {

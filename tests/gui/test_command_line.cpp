@@ -35,17 +35,6 @@ Parsed parse(const QStringList &arguments)
     return parsed;
 }
 
-// The first colours of a fresh run, which never seeds rand.
-std::vector<vcl::TColor> freshColours(int count)
-{
-    std::srand(1);
-    std::vector<vcl::TColor> colours;
-    for (int i = 0; i < count; ++i)
-        colours.push_back(chart::nextCurveColor());
-    std::srand(1);
-    return colours;
-}
-
 TEST(CommandLine, ArgumentsInAnyOrder)
 {
     const QStringList both{Cotm162, Cotm163};
@@ -140,7 +129,7 @@ TEST_F(CommandLineWindow, NoArgumentsLeaveTheWindowAsItStarts)
 
 TEST_F(CommandLineWindow, MaxAloneIsOneChangeOfTheBox)
 {
-    const std::vector<vcl::TColor> colours = freshColours(2);
+    const std::vector<vcl::TColor> colours = coloursFromStart(2);
     apply({"--max", "3000"});
     EXPECT_EQ(form().MemoMaxScore->Text(), "3000");
     EXPECT_EQ(form().LabelMax->Caption(), "3000");
@@ -156,7 +145,7 @@ TEST_F(CommandLineWindow, MaxThenSavesOpenedInOrderAsOpenDoes)
 {
     const chart::ScoreTable unc = tableOf(Unc);
     const chart::ScoreTable cotm162 = tableOf(Cotm162);
-    const std::vector<vcl::TColor> colours = freshColours(3);
+    const std::vector<vcl::TColor> colours = coloursFromStart(3);
     apply({Unc, "--max", "1000", Cotm162});
     EXPECT_EQ(form().MemoMaxScore->Text(), "1000");
     EXPECT_EQ(maxScore(), 1000);
@@ -178,7 +167,7 @@ TEST_F(CommandLineWindow, MaxThenSavesOpenedInOrderAsOpenDoes)
 
 TEST_F(CommandLineWindow, SavesWithoutMaxGetTheScaleThatFitsAndOverlay)
 {
-    const std::vector<vcl::TColor> colours = freshColours(3);
+    const std::vector<vcl::TColor> colours = coloursFromStart(3);
     apply({Cotm162, Cotm163});
     EXPECT_EQ(form().MemoMaxScore->Text(), "2000");
     EXPECT_EQ(form().LabelMax->Caption(), "2000");
@@ -207,7 +196,7 @@ TEST_F(CommandLineWindow, AnUnreadableSaveIsNamedAndTheWindowGoesOn)
     QTemporaryDir dir;
     const QString missing = dir.filePath("missing.SAV");
     const chart::ScoreTable cotm162 = tableOf(Cotm162);
-    const std::vector<vcl::TColor> colours = freshColours(4);
+    const std::vector<vcl::TColor> colours = coloursFromStart(4);
     testing::internal::CaptureStderr();
     apply({missing, Cotm162, dir.path()});
     const std::string err = testing::internal::GetCapturedStderr();

@@ -10,18 +10,6 @@
 
 namespace {
 
-// The colours a fresh process draws, in order. srand(1) puts rand back
-// where an unseeded generator starts.
-std::vector<vcl::TColor> coloursFromStart(int count)
-{
-    std::srand(1);
-    std::vector<vcl::TColor> colours;
-    for (int i = 0; i < count; ++i)
-        colours.push_back(chart::nextCurveColor());
-    std::srand(1);
-    return colours;
-}
-
 class MaxScoreBox : public WindowTest {
 protected:
     void SetUp() override

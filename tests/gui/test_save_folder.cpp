@@ -2,6 +2,7 @@
 // prefix's registry in a temporary home, and the other save folders it
 // offers in the file dialog.
 #include "formchart/formchart.h"
+#include "support/support.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -30,24 +31,24 @@ struct Road {
     const char *message;  // the one box shown, or nullptr for none
 };
 
-class SaveFolder : public ::testing::TestWithParam<Road> {
+// A home of the test's own, without WINEPREFIX, for as long as the case
+// runs; the window it made goes with it.
+class PrivateHome : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_oldHome = qgetenv("HOME");
-        m_oldPrefix = qgetenv("WINEPREFIX");
-        qputenv("HOME", m_home.path().toLocal8Bit());
-        qunsetenv("WINEPREFIX");
-    }
     void TearDown() override
     {
         delete FormMain;
         FormMain = nullptr;
         vcl::MessageBoxHook = nullptr;
-        qputenv("HOME", m_oldHome);
-        if (!m_oldPrefix.isEmpty())
-            qputenv("WINEPREFIX", m_oldPrefix);
     }
+
+    QTemporaryDir m_home;
+    support::ScopedEnv m_homeVariable{"HOME", QFile::encodeName(m_home.path()).toStdString()};
+    support::ScopedEnv m_prefixVariable{"WINEPREFIX", std::nullopt};
+};
+
+class SaveFolder : public PrivateHome, public ::testing::WithParamInterface<Road> {
+protected:
 
     void writeRegistry(const char *values)
     {
@@ -60,9 +61,6 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
-
-    QTemporaryDir m_home;
-    QByteArray m_oldHome, m_oldPrefix;
 };
 
 } // namespace
@@ -112,26 +110,13 @@ using Shortcuts = std::vector<std::pair<QString, QString>>; // caption, folder
 
 // A home with a Wine prefix whose C: is linked, optionally the game's key in
 // it, and the Steam edition in Steam's own library.
-class SaveFolderShortcuts : public ::testing::Test {
+class SaveFolderShortcuts : public PrivateHome {
 protected:
     void SetUp() override
     {
-        m_oldHome = qgetenv("HOME");
-        m_oldPrefix = qgetenv("WINEPREFIX");
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        qunsetenv("WINEPREFIX");
         ASSERT_TRUE(QDir(home()).mkpath(".wine/drive_c"));
         ASSERT_TRUE(QDir(home()).mkpath(".wine/dosdevices"));
         ASSERT_TRUE(QFile::link(home() + "/.wine/drive_c", home() + "/.wine/dosdevices/c:"));
-    }
-    void TearDown() override
-    {
-        delete FormMain;
-        FormMain = nullptr;
-        vcl::MessageBoxHook = nullptr;
-        qputenv("HOME", m_oldHome);
-        if (!m_oldPrefix.isEmpty())
-            qputenv("WINEPREFIX", m_oldPrefix);
     }
 
     QString home() const { return m_home.path(); }
@@ -167,8 +152,6 @@ protected:
         return list;
     }
 
-    QTemporaryDir m_home;
-    QByteArray m_oldHome, m_oldPrefix;
     std::vector<QString> m_boxes;
 };
 

@@ -1,6 +1,20 @@
+// The window fixture of the window's tests: a fresh main window offscreen, with
+// HOME of its own and message boxes caught, and what the tests read of it.
 #include "support/window_fixture.h"
 
 #include <QCoreApplication>
+
+#include <cstdlib>
+
+std::vector<vcl::TColor> coloursFromStart(int count)
+{
+    std::srand(1);
+    std::vector<vcl::TColor> colours;
+    for (int i = 0; i < count; ++i)
+        colours.push_back(chart::nextCurveColor());
+    std::srand(1);
+    return colours;
+}
 
 void WindowTest::SetUp()
 {

@@ -19,6 +19,10 @@ struct FormMainProbe {
     static vcl::TColor &CurveColor(TFormMain &form) { return form.CurveColor; }
 };
 
+// The curve colours a fresh process draws, in order. srand(1) puts rand back
+// where an unseeded generator starts, before and after.
+std::vector<vcl::TColor> coloursFromStart(int count);
+
 struct MessageBoxSeen {
     vcl::TMessageKind kind;
     QString text;

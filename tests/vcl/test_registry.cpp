@@ -8,6 +8,8 @@
 // TRegistry makes of them.
 #include "vcl/registry.h"
 
+#include "core/wine_fixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,42 +102,25 @@ QString canonical(const QString &path)
     return QFileInfo(path).canonicalFilePath();
 }
 
-enum class Arch { Win32, Win64 };
+using fake::Arch;
 
-// A system.reg with `keys` among other keys, as Wine writes one.
-QByteArray systemReg(Arch arch, const QByteArray &keys)
+// The files of a prefix, as core/wine_fixture.h writes them for the core's
+// tests.
+QByteArray systemRegBytes(Arch arch, const QByteArray &keys)
 {
-    return QByteArray("WINE REGISTRY Version 2\n"
-                      ";; All keys relative to \\\\Machine\n"
-                      "\n")
-        + (arch == Arch::Win64 ? "#arch=win64\n" : "#arch=win32\n")
-        + "\n"
-          "[Software\\\\Classes\\\\.sav] 1700000000\n"
-          "#time=1da0c7d3b0e8a22\n"
-          "@=\"Civ3.Save\"\n"
-          "\n"
-        + keys
-        + "\n"
-          "[System\\\\Setup] 1700000000\n"
-          "#time=1da0c7d3b0e8a22\n"
-          "\"Install_Path\"=\"C:\\\\Not the game\"\n"
-          "\"SystemSetupInProgress\"=dword:00000000\n";
+    return QByteArray::fromStdString(fake::systemReg(arch, keys.toStdString()));
 }
 
-// The game's key with these value lines, where a 32-bit game's installer puts
-// it in a prefix of that kind.
-QByteArray gameKeyWith(Arch arch, const QByteArray &values)
+QByteArray gameKeyBytes(Arch arch, const QByteArray &values)
 {
-    return QByteArray(arch == Arch::Win64 ? "[Software\\\\Wow6432Node\\\\Infogrames\\\\Civ3PTW] 1700000000\n"
-                                          : "[Software\\\\Infogrames\\\\Civ3PTW] 1700000000\n")
-        + "#time=1da0c7d3b0e8a22\n" + values + "\n";
+    return QByteArray::fromStdString(fake::gameKeyWith(arch, values.toStdString()));
 }
 
 // A prefix at `dir` whose game key holds Install_Path = `path` (escaped as in
 // the file).
 void makePrefix(const QString &dir, const QByteArray &path, Arch arch = Arch::Win32)
 {
-    writeFile(dir + "/system.reg", systemReg(arch, gameKeyWith(arch, "\"Install_Path\"=\"" + path + "\"")));
+    writeFile(dir + "/system.reg", systemRegBytes(arch, gameKeyBytes(arch, "\"Install_Path\"=\"" + path + "\"")));
 }
 
 // Each case runs with a home folder of its own and no WINEPREFIX, unless it
@@ -208,7 +193,7 @@ TEST_F(RegistryTest, ReadsInstallPathOrSaysWhyNot)
 {
     for (const ValueCase &c : ValueCases) {
         SCOPED_TRACE(c.what);
-        writeFile(home() + "/.wine/system.reg", systemReg(Arch::Win32, gameKeyWith(Arch::Win32, c.lines)));
+        writeFile(home() + "/.wine/system.reg", systemRegBytes(Arch::Win32, gameKeyBytes(Arch::Win32, c.lines)));
         const Lookup lookup = lookUpInstallPath();
         EXPECT_TRUE(lookup.keyExists);
         EXPECT_EQ(lookup.text, u16(c.text));
@@ -259,7 +244,7 @@ TEST_F(RegistryTest, FindsTheGameKeyWhereA32BitProgramSeesIt)
 {
     for (const KeyCase &c : KeyCases) {
         SCOPED_TRACE(c.what);
-        writeFile(home() + "/.wine/system.reg", systemReg(c.arch, c.keys));
+        writeFile(home() + "/.wine/system.reg", systemRegBytes(c.arch, c.keys));
         const Lookup lookup = lookUpInstallPath();
         EXPECT_EQ(lookup.keyExists, c.exists);
         EXPECT_EQ(lookup.text, u16(c.text));
@@ -269,7 +254,7 @@ TEST_F(RegistryTest, FindsTheGameKeyWhereA32BitProgramSeesIt)
 
 TEST_F(RegistryTest, AFileThatIsNotAWineRegistryHoldsNoKeys)
 {
-    QByteArray text = systemReg(Arch::Win32, gameKeyWith(Arch::Win32, R"("Install_Path"="C:\\Civ3")"));
+    QByteArray text = systemRegBytes(Arch::Win32, gameKeyBytes(Arch::Win32, R"("Install_Path"="C:\\Civ3")"));
     text.remove(0, text.indexOf('\n') + 1); // without "WINE REGISTRY Version 2"
     writeFile(home() + "/.wine/system.reg", text);
     EXPECT_FALSE(lookUpInstallPath().keyExists);
@@ -302,7 +287,7 @@ TEST_F(RegistryTest, TheFirstPrefixHoldingTheKeyWins)
 {
     // WINEPREFIX has a registry without the game, ~/.wine none that can be
     // read, and the game runs under Proton.
-    writeFile(elsewhere() + "/custom/system.reg", systemReg(Arch::Win64, ""));
+    writeFile(elsewhere() + "/custom/system.reg", systemRegBytes(Arch::Win64, ""));
     qputenv("WINEPREFIX", QFile::encodeName(elsewhere() + "/custom"));
     makeFolder(home() + "/.wine/system.reg");
     makePrefix(home() + "/.local/share/Steam/steamapps/compatdata/3910/pfx", R"(C:\\From Proton)", Arch::Win64);
@@ -345,7 +330,7 @@ TEST_F(RegistryTest, FindsProtonPrefixInALibraryListedBySteam)
     };
     const QString steam = home() + "/.local/share/Steam";
     const QString library = elsewhere() + "/SteamLibrary";
-    writeFile(home() + "/.wine/system.reg", systemReg(Arch::Win32, "")); // a Wine prefix without the game
+    writeFile(home() + "/.wine/system.reg", systemRegBytes(Arch::Win32, "")); // a Wine prefix without the game
     makePrefix(library + "/steamapps/compatdata/3910/pfx", R"(C:\\Civ3 under Proton)", Arch::Win64);
     for (const Listing &listing : listings) {
         SCOPED_TRACE(listing.what);
@@ -359,8 +344,8 @@ TEST_F(RegistryTest, FindsProtonPrefixInALibraryListedBySteam)
 TEST_F(RegistryTest, RootKeyChoosesTheRegistryFile)
 {
     const QByteArray key = "[Software\\\\Vantorel] 1700000000\n\"Where\"=\"%1\"\n";
-    writeFile(home() + "/.wine/system.reg", systemReg(Arch::Win32, QByteArray(key).replace("%1", "machine")));
-    QByteArray user = systemReg(Arch::Win32, QByteArray(key).replace("%1", "user"));
+    writeFile(home() + "/.wine/system.reg", systemRegBytes(Arch::Win32, QByteArray(key).replace("%1", "machine")));
+    QByteArray user = systemRegBytes(Arch::Win32, QByteArray(key).replace("%1", "user"));
     user.replace("\\\\Machine", "\\\\User\\\\S-1-5-21-0-0-0-1000");
     writeFile(home() + "/.wine/user.reg", user);
 
@@ -450,7 +435,7 @@ TEST_F(DialogFolderTest, MapsIntoThePrefixTheKeyWasFoundIn)
     // A WINEPREFIX without the game but with the same folders: the key, and
     // so the folder, is ~/.wine's.
     const QString other = elsewhere() + "/other";
-    writeFile(other + "/system.reg", systemReg(Arch::Win32, ""));
+    writeFile(other + "/system.reg", systemRegBytes(Arch::Win32, ""));
     makeFolder(other + "/drive_c/Program Files/Infogrames/Civ3/Saves");
     makeFolder(other + "/dosdevices");
     ASSERT_TRUE(QFile::link(other + "/drive_c", other + "/dosdevices/c:"));
