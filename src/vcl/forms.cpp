@@ -519,7 +519,10 @@ void TApplication::Run()
         return;
     m_mainForm->Show();
     m_running = true;
-    QApplication::exec();
+    // A close that reached the window while it was being shown ended the
+    // run already: the loop would wait for a window that is gone.
+    if (m_mainForm && m_mainForm->Visible())
+        QApplication::exec();
     m_running = false;
 }
 

@@ -476,7 +476,12 @@ bool Vantorel::closeBox()
 std::optional<int> Vantorel::waitForExit(int timeoutMs)
 {
     if (!m_process.waitForFinished(timeoutMs)) {
-        fail(QStringLiteral("vantorel did not end within %1 ms").arg(timeoutMs));
+        const auto windows = m_desktop.run(QStringLiteral("wmctrl"), {QStringLiteral("-l"), QStringLiteral("-p")});
+        const auto active = m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+        fail(QStringLiteral("vantorel did not end within %1 ms; its window %2, the active window %3; wmctrl -l -p:\n%4")
+                 .arg(timeoutMs)
+                 .arg(m_window, QString::fromLatin1(active.value_or("none").trimmed()),
+                      QString::fromLocal8Bit(windows.value_or("-"))));
         m_process.kill();
         m_process.waitForFinished(5000);
         return std::nullopt;
