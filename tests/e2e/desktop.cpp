@@ -603,6 +603,19 @@ int differingPixels(const QImage &a, const QImage &b, const std::vector<Mask> &m
     return failure << "; pictures kept as " << base.toStdString() << "-*.png";
 }
 
+::testing::AssertionResult endsWithZero(Vantorel &app, int timeoutMs)
+{
+    const std::optional<int> status = app.waitForExit(timeoutMs);
+    const QByteArray errors = app.standardError();
+    if (status != 0)
+        return ::testing::AssertionFailure()
+               << (status ? "status " + std::to_string(*status) : app.failure().toStdString()) << "\n"
+               << errors.toStdString();
+    if (const auto report = sanitizerReport(errors))
+        return ::testing::AssertionFailure() << report->toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 std::optional<QString> sanitizerReport(const QByteArray &stderrText)
 {
     static const char *const markers[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",

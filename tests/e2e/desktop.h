@@ -174,6 +174,10 @@ int differingPixels(const QImage &a, const QImage &b, const std::vector<Mask> &m
 ::testing::AssertionResult showsPicture(Vantorel &app, const QImage &expected,
                                         const std::vector<Mask> &masks, const QString &name);
 
+// Waits for the program to end and checks that it ended as every way out
+// must: status 0, no crash, no sanitizer report.
+::testing::AssertionResult endsWithZero(Vantorel &app, int timeoutMs = 30000);
+
 // A sanitizer report in a process's stderr, or nothing.
 std::optional<QString> sanitizerReport(const QByteArray &stderrText);
 

@@ -96,9 +96,7 @@ TEST_P(Pictures, MatchTheRender)
                                   QString::fromLatin1(c.name)));
 
     ASSERT_TRUE(app.menuExit()) << app.failure().toStdString();
-    EXPECT_EQ(app.waitForExit(), std::optional<int>(0)) << app.standardError().toStdString();
-    const auto report = e2e::sanitizerReport(app.standardError());
-    EXPECT_FALSE(report) << report.value_or(QString()).toStdString();
+    EXPECT_TRUE(e2e::endsWithZero(app));
 }
 
 INSTANTIATE_TEST_SUITE_P(RealDisplay, Pictures, ::testing::Range(0, int(std::size(Cases))),
@@ -136,7 +134,7 @@ TEST(MaximizedWindow, MatchesTheRenderAtItsSize)
                                   e2e::cursorMask(), QStringLiteral("Restored")));
 
     ASSERT_TRUE(app.closeBox()) << app.failure().toStdString();
-    EXPECT_EQ(app.waitForExit(), std::optional<int>(0)) << app.standardError().toStdString();
+    EXPECT_TRUE(e2e::endsWithZero(app));
 }
 
 } // namespace

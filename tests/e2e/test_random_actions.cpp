@@ -128,10 +128,7 @@ TEST(RandomActions, EndWithExitAndStatusZero)
     }
 
     ASSERT_TRUE(app.menuExit()) << app.failure().toStdString();
-    EXPECT_EQ(app.waitForExit(60000), std::optional<int>(0))
-        << "seed " << seed << ": " << app.failure().toStdString() << "\n" << app.standardError().toStdString();
-    const auto report = e2e::sanitizerReport(app.standardError());
-    EXPECT_FALSE(report) << "seed " << seed << ": " << report.value_or(QString()).toStdString();
+    EXPECT_TRUE(e2e::endsWithZero(app, 60000)) << "seed " << seed;
 }
 
 } // namespace

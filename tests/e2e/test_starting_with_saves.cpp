@@ -51,10 +51,8 @@ TEST_P(CommandLine, TheWindowMatchesTheRender)
     EXPECT_TRUE(e2e::showsPicture(app, e2e::render(app.clientSize(), c.renderArguments), e2e::cursorMask(),
                                   QString::fromLatin1(c.name)));
     ASSERT_TRUE(app.menuExit()) << app.failure().toStdString();
-    EXPECT_EQ(app.waitForExit(), std::optional<int>(0));
+    EXPECT_TRUE(e2e::endsWithZero(app));
     EXPECT_FALSE(app.standardError().contains("vantorel:")) << app.standardError().toStdString();
-    const auto report = e2e::sanitizerReport(app.standardError());
-    EXPECT_FALSE(report) << report.value_or(QString()).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(RealDisplay, CommandLine, ::testing::Range(0, int(std::size(Cases))),
@@ -68,7 +66,7 @@ TEST(CommandLineErrors, AnUnreadableSaveIsNamedAndTheWindowStillOpens)
     Vantorel app(desktop, {missing, save("COTM162_C3C122_01.SAV")});
     ASSERT_TRUE(app.started()) << app.failure().toStdString();
     ASSERT_TRUE(app.menuExit()) << app.failure().toStdString();
-    EXPECT_EQ(app.waitForExit(), std::optional<int>(0));
+    EXPECT_TRUE(e2e::endsWithZero(app));
     EXPECT_TRUE(app.standardError().contains(
         QStringLiteral("vantorel: %1: cannot be read: No such file or directory\n").arg(missing).toLocal8Bit()))
         << app.standardError().toStdString();

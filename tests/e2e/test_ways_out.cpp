@@ -61,11 +61,7 @@ TEST_P(WaysOut, EndWithStatusZero)
 
     ASSERT_TRUE(history.actions(app)) << app.failure().toStdString();
     ASSERT_TRUE(way.leave(app)) << app.failure().toStdString();
-    const auto status = app.waitForExit();
-    const QByteArray errors = app.standardError();
-    EXPECT_EQ(status, std::optional<int>(0)) << app.failure().toStdString() << "\n" << errors.toStdString();
-    const auto report = e2e::sanitizerReport(errors);
-    EXPECT_FALSE(report) << report.value_or(QString()).toStdString();
+    EXPECT_TRUE(e2e::endsWithZero(app));
 }
 
 INSTANTIATE_TEST_SUITE_P(RealDisplay, WaysOut,
@@ -85,10 +81,7 @@ TEST(StartUp, FailureShowsTheErrorBoxAndEndsWithZero)
     Vantorel app(desktop, {}, QStringLiteral(VANTOREL_BROKEN_START), QStringLiteral("^broken_start$"));
     ASSERT_TRUE(app.started()) << app.failure().toStdString();
     ASSERT_TRUE(app.key(QStringLiteral("Return")));
-    const auto status = app.waitForExit();
-    EXPECT_EQ(status, std::optional<int>(0)) << app.failure().toStdString();
-    const auto report = e2e::sanitizerReport(app.standardError());
-    EXPECT_FALSE(report) << report.value_or(QString()).toStdString();
+    EXPECT_TRUE(e2e::endsWithZero(app));
 }
 
 // When the X server goes away the program ends: with a non-zero status, as
