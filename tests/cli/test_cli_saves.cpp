@@ -32,19 +32,11 @@ protected:
     // vantorel-cli with this home, no WINEPREFIX.
     CliRun run(QStringList arguments)
     {
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home());
         environment.remove(QStringLiteral("WINEPREFIX"));
-        process.setProcessEnvironment(environment);
         arguments.prepend(QStringLiteral("saves"));
-        process.start(QStringLiteral(VANTOREL_CLI), arguments);
-        process.waitForFinished(120000);
-        CliRun result;
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
-        return result;
+        return runCli(arguments, QString(), environment);
     }
 
     void makeFolder(const QString &path) { ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString(); }

@@ -183,5 +183,9 @@ std::optional<QString> sanitizerReport(const QByteArray &stderrText);
 
 // The real saves of the test data.
 QString savePath(const QString &name);
+inline QString save(const char *name)
+{
+    return savePath(QString::fromLatin1(name));
+}
 
 } // namespace e2e

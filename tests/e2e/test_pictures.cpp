@@ -18,10 +18,7 @@ using e2e::Vantorel;
 
 namespace {
 
-QString save(const char *name)
-{
-    return e2e::savePath(QString::fromLatin1(name));
-}
+using e2e::save;
 
 struct PictureCase {
     const char *name;

@@ -12,10 +12,7 @@ using e2e::Vantorel;
 
 namespace {
 
-QString save(const char *name)
-{
-    return e2e::savePath(QString::fromLatin1(name));
-}
+using e2e::save;
 
 struct StartCase {
     const char *name;
