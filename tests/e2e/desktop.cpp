@@ -250,33 +250,62 @@ Vantorel::Vantorel(Desktop &desktop, const QStringList &arguments, const QString
     // To files, so a chatty program never blocks on a full pipe that no
     // event loop of ours drains.
     static int started = 0;
-    m_stderrPath = QStringLiteral("%1/vantorel-%2.stderr").arg(desktop.home()).arg(++started);
     m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.setStandardErrorFile(m_stderrPath);
-    m_process.start(program.isEmpty() ? QStringLiteral(VANTOREL_BIN) : program, arguments);
-    if (!m_process.waitForStarted(10000)) {
-        fail(QStringLiteral("vantorel did not start"));
-        return;
-    }
     QString window;
-    const bool shown = pollUntil(60000, [&] {
-        const auto ids = m_desktop.run(QStringLiteral("xdotool"),
-                                       {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--pid"), QString::number(pid()),
-                                        QStringLiteral("--name"), title.isEmpty() ? MainTitle : title});
-        if (!ids)
-            return !running();
-        window = QString::fromLatin1(ids->split('\n').constFirst());
-        return true;
-    });
+    bool shown = false;
+    // Now and then openbox, just started, never maps a window it was asked
+    // to (both it and the program sit idle in their loops, the window
+    // unmanaged). A program that fails to show its window fails every
+    // attempt; a lost map request does not come back on a second start.
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        if (attempt > 0) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+        m_stderrPath = QStringLiteral("%1/vantorel-%2.stderr").arg(desktop.home()).arg(++started);
+        m_process.setStandardErrorFile(m_stderrPath);
+        m_process.start(program.isEmpty() ? QStringLiteral(VANTOREL_BIN) : program, arguments);
+        if (!m_process.waitForStarted(10000)) {
+            fail(QStringLiteral("vantorel did not start"));
+            return;
+        }
+        shown = pollUntil(20000, [&] {
+            const auto ids = m_desktop.run(QStringLiteral("xdotool"),
+                                           {QStringLiteral("search"), QStringLiteral("--all"),
+                                            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                            QString::number(pid()), QStringLiteral("--name"),
+                                            title.isEmpty() ? MainTitle : title});
+            if (!ids)
+                return !running();
+            window = QString::fromLatin1(ids->split('\n').constFirst());
+            return true;
+        });
+        if (shown && window.isEmpty())
+            break;  // the program ended: no second start hides that
+    }
     if (!shown || window.isEmpty()) {
         const auto windows = m_desktop.run(QStringLiteral("wmctrl"), {QStringLiteral("-l"), QStringLiteral("-p")});
         const auto tree = m_desktop.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        // Where the program stands, when gdb is there to say.
+        const auto stack = m_desktop.run(QStringLiteral("gdb"), {QStringLiteral("-batch"), QStringLiteral("-p"),
+                                                                 QString::number(pid()), QStringLiteral("-ex"),
+                                                                 QStringLiteral("thread apply all bt 25")},
+                                         60000);
         fail(QStringLiteral("the window did not come up (pid %1, %2): %3\nwmctrl -l -p:\n%4\nxwininfo:\n%5")
                  .arg(pid())
                  .arg(running() ? QStringLiteral("running") : QStringLiteral("ended"))
                  .arg(QString::fromLocal8Bit(standardError()), QString::fromLocal8Bit(windows.value_or("-")),
-                      QString::fromLocal8Bit(tree.value_or("-").left(3000))));
+                      QString::fromLocal8Bit(tree.value_or("-").left(3000)))
+             + QStringLiteral("\nstack:\n") + QString::fromLocal8Bit(stack.value_or("-").right(6000))
+             + QStringLiteral("\nopenbox:\n")
+             + QString::fromLocal8Bit(m_desktop
+                                          .run(QStringLiteral("gdb"),
+                                               {QStringLiteral("-batch"), QStringLiteral("-p"),
+                                                QString::number(m_desktop.windowManagerPid()), QStringLiteral("-ex"),
+                                                QStringLiteral("bt 25")},
+                                               60000)
+                                          .value_or("-")
+                                          .right(4000)));
         return;
     }
     m_window = window;

@@ -54,6 +54,8 @@ public:
     std::optional<QByteArray> run(const QString &program, const QStringList &arguments,
                                   int timeoutMs = 10000, const QByteArray &input = {}) const;
 
+    qint64 windowManagerPid() const { return m_windowManager.processId(); }
+
     // Ends the X server at once, as a crashed or disconnected display does.
     void killServer();
 
