@@ -4,10 +4,11 @@
 // one row per civilization per turn, with --all.
 #include "cli/commands.h"
 
+#include "vcl/qt/qtpeers.h"
+
 #include "core/chart.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
-#include "vcl/sysutils.h"
 
 
 #include <algorithm>
@@ -118,7 +119,7 @@ int runHistory(const QStringList &arguments)
     }
 
     const QString save = parser.positionalArguments().constFirst();
-    const save::SaveImage image = save::openSaveImage(vcl::coreFileName(save));
+    const save::SaveImage image = save::openSaveImage(vcl::qt::fromQFileName(save));
 
     // Like the window, only an image that begins with "C" is searched.
     const std::optional<history::ScoreSection> section = image.looksLikeSave()
