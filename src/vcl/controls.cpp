@@ -38,6 +38,21 @@ TAlignment alignmentFromIdent(const String &ident)
 
 } // namespace
 
+TColor clBtnFace()
+{
+    return Platform().SystemColor(TSystemColor::BtnFace);
+}
+
+TColor clBtnShadow()
+{
+    return Platform().SystemColor(TSystemColor::BtnShadow);
+}
+
+TColor clBtnHighlight()
+{
+    return Platform().SystemColor(TSystemColor::BtnHighlight);
+}
+
 // ---------------------------------------------------------------------------
 // TControl
 

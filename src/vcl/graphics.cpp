@@ -6,27 +6,10 @@
 // is walked, however far away its ends are.
 #include "vcl/graphics.h"
 
-#include "vcl/platform.h"
-
 #include <algorithm>
 #include <cstdlib>
 
 namespace vcl {
-
-TColor clBtnFace()
-{
-    return Platform().SystemColor(TSystemColor::BtnFace);
-}
-
-TColor clBtnShadow()
-{
-    return Platform().SystemColor(TSystemColor::BtnShadow);
-}
-
-TColor clBtnHighlight()
-{
-    return Platform().SystemColor(TSystemColor::BtnHighlight);
-}
 
 // ---------------------------------------------------------------------------
 // TSurface

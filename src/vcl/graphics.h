@@ -20,7 +20,8 @@ using TColor = int32_t;
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 
-// The system colours the layer draws with, as the running system gives them.
+// The system colours the layer draws with, as the running system gives them
+// (defined with the controls, which ask the system).
 TColor clBtnFace();
 TColor clBtnShadow();
 TColor clBtnHighlight();

@@ -186,15 +186,15 @@ TEST_F(WindowTest, StripsCoverTheSurfaceOutsideTheChartSquare)
     curveColor() = 0x0000FF;
     form().Invalidate();
     settle();
-    const QImage shown = form().ClientImage();
+    const QImage shown = vcl::qt::toQImage(form().ClientImage());
     ASSERT_EQ(shown.size(), QSize(540, 540));
     // The grid line runs across the whole surface but shows only between the strips.
     EXPECT_EQ(shown.pixel(300, 497) & 0xFFFFFF, 0u);
     EXPECT_NE(shown.pixel(20, 497) & 0xFFFFFF, 0u);
     EXPECT_NE(shown.pixel(520, 497) & 0xFFFFFF, 0u);
     // The curve's end point at x = 499 lies under the right strip.
-    EXPECT_EQ(shown.pixel(498, 41), vcl::toQRgb(0x0000FF));
-    EXPECT_NE(shown.pixel(499, 41), vcl::toQRgb(0x0000FF));
+    EXPECT_EQ(shown.pixel(498, 41), vcl::qt::toQRgb(0x0000FF));
+    EXPECT_NE(shown.pixel(499, 41), vcl::qt::toQRgb(0x0000FF));
 }
 
 TEST_F(WindowTest, MaximizingEnlargesTheChartAndKeepsTheStrips)
@@ -217,7 +217,7 @@ TEST_F(WindowTest, MaximizingEnlargesTheChartAndKeepsTheStrips)
 
     struct Strip {
         vcl::TControl *control;
-        QRect bounds;
+        vcl::TRect bounds;
     } strips[] = {
         {form().PanelTop, {0, 0, w, 41}},
         {form().PanelBottom, {0, h - 41, w, 41}},
@@ -231,9 +231,9 @@ TEST_F(WindowTest, MaximizingEnlargesTheChartAndKeepsTheStrips)
         {form().ButtonClear, {224, 8, 75, 25}},
     };
     for (const Strip &s : strips) {
-        EXPECT_EQ(s.control->BoundsRect(), s.bounds) << qPrintable(s.control->Name);
-        if (s.control->Widget()) {
-            EXPECT_EQ(s.control->Widget()->geometry(), s.bounds) << qPrintable(s.control->Name);
+        EXPECT_EQ(s.control->BoundsRect(), s.bounds) << s.control->Name;
+        if (vcl::qt::widgetOf(*s.control)) {
+            EXPECT_EQ(vcl::qt::widgetOf(*s.control)->geometry(), QRect(s.bounds.Left, s.bounds.Top, s.bounds.Width, s.bounds.Height)) << s.control->Name;
         }
     }
 

@@ -755,8 +755,10 @@ namespace vcl {
 
 TPlatform &Platform()
 {
-    static qt::QtPlatform platform;
-    return platform;
+    // Never destroyed: when Qt ends the process with exit() (the display has
+    // gone), exit handlers must find no Qt application to take down.
+    static qt::QtPlatform *const platform = new qt::QtPlatform;
+    return *platform;
 }
 
 } // namespace vcl
