@@ -1,0 +1,12 @@
+# vantorel_windows_resources(TARGET NAME DESCRIPTION)
+# Gives a Windows program the icon, the manifest and version information.
+function(vantorel_windows_resources target name description)
+    set(VANTOREL_ICON ${PROJECT_SOURCE_DIR}/data/icons/io.github.vantorel.Vantorel.ico)
+    set(VANTOREL_MANIFEST ${PROJECT_SOURCE_DIR}/src/vantorel.manifest)
+    set(VANTOREL_NAME ${name})
+    set(VANTOREL_DESCRIPTION ${description})
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
+    configure_file(${PROJECT_SOURCE_DIR}/src/vantorel.rc.in ${rc} @ONLY)
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${VANTOREL_ICON};${VANTOREL_MANIFEST}")
+    target_sources(${target} PRIVATE ${rc})
+endfunction()
