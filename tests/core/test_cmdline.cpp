@@ -95,7 +95,7 @@ const Line Lines[] = {
     {{"--all=1", "--count"}, "Missing value after '--count'.", {}, "count all", "10", ""},
 };
 
-TEST(CommandLine, ReadsEachLineAsOurProgramsAlwaysHave)
+TEST(CmdlineParser, ReadsEachLineAsOurProgramsAlwaysHave)
 {
     for (const Line &line : Lines) {
         std::string shown;
@@ -122,7 +122,7 @@ TEST(CommandLine, ReadsEachLineAsOurProgramsAlwaysHave)
 }
 
 // A second parse forgets the first.
-TEST(CommandLine, EachParseStartsAfresh)
+TEST(CmdlineParser, EachParseStartsAfresh)
 {
     cmdline::Parser parser = commandParser();
     ASSERT_FALSE(parser.parse({"program", "--bogus", "-n", "3", "--all", "a"}));
@@ -142,7 +142,7 @@ const std::string A74(74, 'a');
 const std::string B74(74, 'b');
 const std::string C71(71, 'c');
 
-TEST(CommandLine, WrapsDescriptionsAtTheirWidth)
+TEST(CmdlineParser, WrapsDescriptionsAtTheirWidth)
 {
     const struct {
         const char *what;
@@ -175,7 +175,7 @@ TEST(CommandLine, WrapsDescriptionsAtTheirWidth)
     }
 }
 
-TEST(CommandLine, HelpListsOptionsThenArguments)
+TEST(CmdlineParser, HelpListsOptionsThenArguments)
 {
     cmdline::Parser parser;
     parser.setDescription("desc\nmore");
@@ -200,7 +200,7 @@ TEST(CommandLine, HelpListsOptionsThenArguments)
 
 // The names column is as wide as the widest names and a space, up to 50;
 // wider names go on over the next lines.
-TEST(CommandLine, NamesWiderThanTheColumnGoOnBelow)
+TEST(CmdlineParser, NamesWiderThanTheColumnGoOnBelow)
 {
     cmdline::Parser parser;
     parser.addOption({{"a-very-long-option-name-that-goes-on", "and-another-long-name-too"}, "short", "VALUE", ""});
@@ -216,7 +216,7 @@ TEST(CommandLine, NamesWiderThanTheColumnGoOnBelow)
               "  --a-very-long-option-name-that-goes-on-alone\n");
 }
 
-TEST(CommandLine, ToIntTakesWholeNumbersAsOptionsAlwaysHave)
+TEST(CmdlineParser, ToIntTakesWholeNumbersAsOptionsAlwaysHave)
 {
     const struct {
         const char *text;
