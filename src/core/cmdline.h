@@ -37,7 +37,7 @@ namespace cmdline {
 
 // One option. A name of one letter is written "-n", a longer one "--count".
 struct Option {
-    std::vector<std::string> names;  // the first names the option in isSet() and value() as well as any other
+    std::vector<std::string> names;  // each one names the option in isSet() and value()
     std::string description;         // for the help text
     std::string valueName;           // the value in the help text ("N"); empty: a flag, without a value
     std::string defaultValue;        // what value() gives when the line does not set it
@@ -97,11 +97,11 @@ private:
     std::vector<Argument> m_arguments;
 
     // What parse() found.
-    std::vector<std::string> m_positional;               // arguments that are no option or value
-    std::vector<bool> m_set;                             // by option: given on the line
-    std::vector<std::optional<std::string>> m_values;    // by option: its last value on the line
-    std::vector<std::string> m_unknown;                  // unknown names, without dashes, in order
-    std::string m_error;                                 // the last missing or unexpected value
+    std::vector<std::string> m_positional;             // arguments that are no option or value
+    std::vector<bool> m_set;                           // by option: given on the line
+    std::vector<std::optional<std::string>> m_values;  // by option: its last value on the line
+    std::vector<std::string> m_unknown;                // unknown names, without dashes, in order
+    std::string m_error;                               // the last missing or unexpected value
 };
 
 // The whole number that text spells, as options take one: ASCII digits

@@ -248,7 +248,7 @@ TEST(CmdlineParser, ToIntTakesWholeNumbersAsOptionsAlwaysHave)
         {"\u00a03", std::nullopt},  // no-break space
         {"\u22123", std::nullopt},  // minus sign
         {"\uff13", std::nullopt},   // fullwidth 3
-        {"\x1c" "3", std::nullopt},
+        {"\x1c\x33", std::nullopt},  // a file separator, then 3
     };
     for (const auto &c : cases)
         EXPECT_EQ(cmdline::toInt(c.text), c.number) << "[" << c.text << "]";
