@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Qt-free core and its unit tests for other targets and runs them
-# where the host gives no help with what the target does differently:
+# Builds the Qt-free core, its unit tests and vantorel-cli without render for
+# other targets and runs them where the host gives no help with what the
+# target does differently (vantorel-cli's run, tests/cli/smoke.cmake, holds
+# its help and messages against tests/cli/golden and uses each command on the
+# real saves):
 #   aarch64       under qemu-user. long double is a 128-bit quad, not the x87
 #                 format, so only the portable extended arithmetic passes the
 #                 chart's tests;
@@ -9,8 +12,9 @@
 #                 words by construction;
 #   mingw64       64-bit Windows, built with MinGW-w64 and run under Wine: the
 #                 registry (keys written with reg.exe in both views), the
-#                 private temporary file made with CREATE_NEW, and file names
-#                 beyond the ANSI code page;
+#                 private temporary file made with CREATE_NEW, file names
+#                 beyond the ANSI code page, and vantorel-cli.exe with its
+#                 UTF-8 command line;
 #   mingw64-ld64  the same with long double a 64-bit double, as MSVC has it:
 #                 the chart's tests alone, which must still give the x87's
 #                 pixels.
@@ -56,10 +60,10 @@ for target in "${targets[@]}"; do
         mingw64-ld64)
             options=(-DVANTOREL_WINEPREFIX="$wineprefix" -DVANTOREL_LONG_DOUBLE_64=ON)
             # Nothing but the chart's arithmetic depends on long double; the
-            # other test programs are left unbuilt, and their placeholders
-            # unrun.
+            # other test programs and vantorel-cli are left unbuilt, and their
+            # placeholders and the command's run unrun.
             build_targets=(--target test_chart test_extended)
-            ctest_options=(--exclude-regex '_NOT_BUILT$') ;;
+            ctest_options=(--exclude-regex '_NOT_BUILT$|^cli_smoke$') ;;
     esac
     toolchain=cmake/toolchain-${target%-ld64}.cmake
     [[ -f $toolchain ]] || { echo "no toolchain file $toolchain" >&2; exit 2; }

@@ -4,18 +4,16 @@
 // one row per civilization per turn, with --all.
 #include "cli/commands.h"
 
-#include "vcl/qt/qtpeers.h"
-
 #include "core/chart.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
-
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -73,12 +71,22 @@ bool listsCiv(const history::ScoreSection &section, int32_t civ)
     });
 }
 
+// The command's options, in the order its help lists them.
+const std::vector<cmdline::Option> HistoryOptions = {
+    {{"civ"},
+     "the table of civilization N instead of civilization 1; an error when the history never lists N",
+     "N", ""},
+    {{"all"},
+     "every civilization's power, score, culture and victory points, turn by turn, one line each",
+     "", ""},
+};
+
 } // namespace
 
-int runHistory(const QStringList &arguments)
+int runHistory(const std::vector<std::string> &arguments)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    cmdline::Parser parser;
+    parser.setDescription(
         "Prints the score table that opening SAVE in Vantorel gives, as CSV: one line per entry "
         "1 to 540 with the entry's score and the running mean of the entries up to it. The "
         "scores are civilization 1's, the player of a single-player game, turn by turn, unless "
@@ -86,40 +94,29 @@ int runHistory(const QStringList &arguments)
         "civilization. With --all, prints every civilization's history instead, every turn of "
         "the section: one line per civilization per turn, "
         "turn,year,civ,power,score,culture,victory_points, the last column empty when the game "
-        "keeps no victory points."));
-    const QCommandLineOption civOption(
-        QStringLiteral("civ"),
-        QStringLiteral("the table of civilization N instead of civilization 1; an error when "
-                       "the history never lists N"),
-        QStringLiteral("N"));
-    const QCommandLineOption allOption(
-        QStringLiteral("all"),
-        QStringLiteral("every civilization's power, score, culture and victory points, turn by "
-                       "turn, one line each"));
-    parser.addOptions({civOption, allOption});
-    parser.addPositionalArgument(QStringLiteral("SAVE"),
-                                 QStringLiteral("a Civilization III saved game (.SAV)"));
+        "keeps no victory points.");
+    parser.addOptions(HistoryOptions);
+    parser.addArgument({"SAVE", "a Civilization III saved game (.SAV)", ""});
     if (auto exitCode = parseArguments(parser, arguments, 1, 1))
         return *exitCode;
 
     std::optional<int32_t> civ;
-    if (parser.isSet(civOption)) {
-        bool number = false;
-        const int value = parser.value(civOption).toInt(&number);
-        if (!number) {
+    if (parser.isSet("civ")) {
+        const std::optional<int> value = cmdline::toInt(parser.value("civ"));
+        if (!value) {
             std::fprintf(stderr, "vantorel-cli: --civ takes a civilization's number, not '%s'\n",
-                         qPrintable(parser.value(civOption)));
+                         parser.value("civ").c_str());
             return ExitUsage;
         }
-        civ = int32_t(value);
+        civ = int32_t(*value);
     }
-    if (civ && parser.isSet(allOption)) {
+    if (civ && parser.isSet("all")) {
         std::fprintf(stderr, "vantorel-cli: --civ and --all cannot be used together\n");
         return ExitUsage;
     }
 
-    const QString save = parser.positionalArguments().constFirst();
-    const save::SaveImage image = save::openSaveImage(vcl::qt::fromQFileName(save));
+    const std::string &save = parser.positionalArguments().front();
+    const save::SaveImage image = save::openSaveImage(save);
 
     // Like the window, only an image that begins with "C" is searched.
     const std::optional<history::ScoreSection> section = image.looksLikeSave()
@@ -128,34 +125,29 @@ int runHistory(const QStringList &arguments)
     if (!section) {
         // A reason of the file's own comes first: "no score history" would
         // hide that the file could not be read or decoded.
-        reportFailure(save, image.error.empty() ? QStringLiteral("no score history found")
-                                                : QString::fromStdString(image.error));
+        reportFailure(save, image.error.empty() ? "no score history found" : image.error);
         return ExitBadInput;
     }
     // Asked by number, a civilization the game never had is more likely a
     // slip than a wish for 540 zeros.
     if (civ && !listsCiv(*section, *civ)) {
-        reportFailure(save, QStringLiteral("civilization %1 does not appear in the score history")
-                                .arg(*civ));
+        reportFailure(save, "civilization " + std::to_string(*civ) + " does not appear in the score history");
         return ExitBadInput;
     }
     if (!image.complete) {
         // The window charts such a save too, so the table is printed; the
         // warning says that it may be cut short.
-        reportFailure(save, QStringLiteral("warning: %1; the table comes from the part that "
-                                           "could be decoded")
-                                .arg(QString::fromStdString(image.error)));
+        reportFailure(save, "warning: " + image.error + "; the table comes from the part that could be decoded");
     } else if (!section->complete()) {
         // The window silently charts what could be read; a script should
         // hear that the history stops early.
-        reportFailure(save, QStringLiteral("warning: the score history claims %1 entries, of "
-                                           "which %2 could be read")
-                                .arg(section->claimedEntries)
-                                .arg(section->entries.size()));
+        reportFailure(save, "warning: the score history claims " + std::to_string(section->claimedEntries)
+                                + " entries, of which " + std::to_string(section->entries.size())
+                                + " could be read");
     }
 
     std::string csv;
-    if (parser.isSet(allOption)) {
+    if (parser.isSet("all")) {
         csv = allCsv(*section);
     } else {
         // The window starts from an empty table.
@@ -165,7 +157,7 @@ int runHistory(const QStringList &arguments)
     }
     std::fwrite(csv.data(), 1, csv.size(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        reportFailure(QStringLiteral("stdout"), QStringLiteral("cannot write the table"));
+        reportFailure("stdout", "cannot write the table");
         return ExitBadInput;
     }
     return ExitOk;

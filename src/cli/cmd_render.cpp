@@ -1,20 +1,19 @@
 // vantorel-cli render: the picture the window shows after a maximum score is
-// typed and saves are opened, written as a PNG without a display.
+// typed and saves are opened, written as a PNG without a display. It makes
+// the real window, never shown, and drives it through the layer as a user
+// would, so it draws exactly what the window draws on the same system.
 #include "cli/commands.h"
-
-#include "vcl/qt/qtpeers.h"
 
 #include "formchart/formchart.h"
 #include "core/chart.h"
+#include "core/filenames.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
+#include "vcl/platform.h"
 
-#include <QFile>
-#include <QImage>
-#include <QRegularExpression>
-
-#include <memory>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace cli {
@@ -24,26 +23,72 @@ namespace {
 // Past this the picture would take more memory than any screen calls for.
 constexpr int MaxSide = 8192;
 
-bool parseSize(const QString &text, QSize &size)
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// WIDTHxHEIGHT, each one to five digits and from 1 to MaxSide.
+std::optional<Size> parseSize(const std::string &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return false;
-    size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
-    return size.width() >= 1 && size.height() >= 1 && size.width() <= MaxSide && size.height() <= MaxSide;
+    const size_t x = text.find('x');
+    const auto number = [](const std::string &digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        return std::stoi(digits);
+    };
+    if (x == std::string::npos)
+        return std::nullopt;
+    const auto width = number(text.substr(0, x));
+    const auto height = number(text.substr(x + 1));
+    if (!width || !height || *width < 1 || *height < 1 || *width > MaxSide || *height > MaxSide)
+        return std::nullopt;
+    return Size{*width, *height};
 }
 
-// The window, made offscreen and never shown, for the length of one command.
+// The application object the window needs, made from the command's
+// arguments. The system may take its own options out of the line (Qt's
+// -platform, -style); arguments() gives what is left, byte for byte.
+class Application {
+public:
+    explicit Application(const std::vector<std::string> &arguments) : m_arguments(arguments)
+    {
+        m_arguments.insert(m_arguments.begin(), "vantorel-cli");
+        for (std::string &argument : m_arguments)
+            m_argv.push_back(argument.data());
+        m_argv.push_back(nullptr);
+        m_argc = int(m_arguments.size());
+        m_application.emplace(m_argc, m_argv.data());
+        // Drawing never needs a display: the window is made and never shown,
+        // so the picture is the same on a desktop, a server or in CI.
+        m_application->Headless = true;
+        m_application->Initialize();
+    }
+    Application(const Application &) = delete;
+    Application &operator=(const Application &) = delete;
+
+    // The command's arguments, its name first, without the system's.
+    std::vector<std::string> arguments() const
+    {
+        return std::vector<std::string>(m_argv.begin() + 1, m_argv.begin() + m_argc);
+    }
+
+private:
+    std::vector<std::string> m_arguments;               // the program's name, then the command's arguments
+    std::vector<char *> m_argv;                         // into m_arguments; the system moves its own options out
+    int m_argc = 0;                                     // how many of m_argv are left
+    std::optional<vcl::TApplication> m_application;     // made last, gone first
+};
+
+// The window, made and never shown, for the length of one command.
 class HiddenWindow {
 public:
     HiddenWindow()
     {
         // A message of the save folder lookup has nobody to read it here.
         vcl::MessageBoxHook = [](vcl::TMessageKind, const vcl::String &, const vcl::String &text) {
-            reportFailure(QStringLiteral("registry"), vcl::qt::toQString(text));
+            reportFailure("registry", text);
         };
-        vcl::Application->Initialize();
         vcl::Application->CreateForm(FormMain);
         settle();
     }
@@ -60,55 +105,51 @@ public:
     // The repaints that an action queued run before the next one, as they
     // do between a user's actions.
     static void settle() { vcl::Application->ProcessMessages(); }
+};
 
-private:
-    vcl::TApplication m_application;  // under the Qt application main made
+// The command's options, in the order its help lists them.
+const std::vector<cmdline::Option> RenderOptions = {
+    {{"max"},
+     "the text typed into the MaxScore box; without it, saves are drawn at the smallest multiple of 1000 "
+     "that holds every curve, as vantorel SAVE... draws them, and that maximum is printed on stderr",
+     "N", ""},
+    {{"clear"}, "press Clear after typing N, before opening the saves", "", ""},
+    {{"size"}, "the client area's size (default 540x540)", "WxH", "540x540"},
+    {{"o", "output"}, "the PNG file to write (default chart.png)", "FILE", "chart.png"},
 };
 
 } // namespace
 
-int runRender(const QStringList &arguments)
+int runRender(const std::vector<std::string> &commandArguments)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    const Application application(commandArguments);
+    const std::vector<std::string> arguments = application.arguments();
+    cmdline::Parser parser;
+    parser.setDescription(
         "Draws what the Vantorel window shows after typing N into the MaxScore box, pressing "
-        "Clear if asked, and opening each SAVE in turn, and writes the window's client area as a PNG. Pixel (x, y) of the "
-        "picture is pixel (x, y) of the client area. As in the window, a compressed save's "
-        "curve is drawn over the picture already shown, so later saves overlay earlier ones."));
-    const QCommandLineOption maxOption(
-        QStringLiteral("max"),
-        QStringLiteral("the text typed into the MaxScore box; without it, saves are drawn at the "
-                       "smallest multiple of 1000 that holds every curve, as vantorel SAVE... "
-                       "draws them, and that maximum is printed on stderr"),
-        QStringLiteral("N"));
-    const QCommandLineOption sizeOption(QStringLiteral("size"),
-                                        QStringLiteral("the client area's size (default 540x540)"),
-                                        QStringLiteral("WxH"), QStringLiteral("540x540"));
-    const QCommandLineOption outputOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                          QStringLiteral("the PNG file to write (default chart.png)"),
-                                          QStringLiteral("FILE"), QStringLiteral("chart.png"));
-    const QCommandLineOption clearOption(QStringLiteral("clear"),
-                                         QStringLiteral("press Clear after typing N, before opening the saves"));
-    parser.addOptions({maxOption, clearOption, sizeOption, outputOption});
-    parser.addPositionalArgument(QStringLiteral("SAVE"), QStringLiteral("saved games to open, in order"),
-                                 QStringLiteral("[SAVE...]"));
+        "Clear if asked, and opening each SAVE in turn, and writes the window's client area as a PNG. "
+        "Pixel (x, y) of the picture is pixel (x, y) of the client area. As in the window, a "
+        "compressed save's curve is drawn over the picture already shown, so later saves overlay "
+        "earlier ones.");
+    parser.addOptions(RenderOptions);
+    parser.addArgument({"SAVE", "saved games to open, in order", "[SAVE...]"});
     if (auto exitCode = parseArguments(parser, arguments, 0, -1))
         return *exitCode;
 
-    QSize size;
-    if (!parseSize(parser.value(sizeOption), size)) {
+    const std::optional<Size> size = parseSize(parser.value("size"));
+    if (!size) {
         std::fprintf(stderr, "vantorel-cli: --size takes WIDTHxHEIGHT, each from 1 to %d\n", MaxSide);
         return ExitUsage;
     }
     // Every save is checked before anything is drawn, so a bad one leaves
     // no picture behind. Their tables, as the window will load them, give
     // the scale when none is typed.
-    const QStringList saves = parser.positionalArguments();
+    const std::vector<std::string> &saves = parser.positionalArguments();
     std::vector<chart::ScoreTable> tables;
-    for (const QString &save : saves) {
-        const save::SaveImage image = save::openSaveImage(vcl::qt::fromQFileName(save));
+    for (const std::string &save : saves) {
+        const save::SaveImage image = save::openSaveImage(save);
         if (image.form == save::SaveForm::Unreadable) {
-            reportFailure(save, QString::fromStdString(image.error));
+            reportFailure(save, image.error);
             return ExitBadInput;
         }
         if (!image.looksLikeSave())
@@ -116,38 +157,38 @@ int runRender(const QStringList &arguments)
         if (const auto table = history::scoreTableOf(image.bytes.data(), image.bytes.size()))
             tables.push_back(*table);
     }
-    std::optional<QString> maxText;
-    if (parser.isSet(maxOption)) {
-        maxText = parser.value(maxOption);
-    } else if (!saves.isEmpty()) {
+    std::optional<std::string> maxText;
+    if (parser.isSet("max")) {
+        maxText = parser.value("max");
+    } else if (!saves.empty()) {
         // As vantorel does with the same saves, so the pictures agree.
-        maxText = QString::number(chart::fittingMaxScore(tables));
-        std::fprintf(stderr, "vantorel-cli: --max %s\n", qPrintable(*maxText));
+        maxText = std::to_string(chart::fittingMaxScore(tables));
+        std::fprintf(stderr, "vantorel-cli: --max %s\n", maxText->c_str());
     }
 
     HiddenWindow window;
-    if (size != QSize(FormMain->ClientWidth(), FormMain->ClientHeight())) {
-        FormMain->SetClientSize(size.width(), size.height());
+    if (size->width != FormMain->ClientWidth() || size->height != FormMain->ClientHeight()) {
+        FormMain->SetClientSize(size->width, size->height);
         window.settle();
     }
     if (maxText) {
-        FormMain->MemoMaxScore->SetText(maxText->toStdString());
+        FormMain->MemoMaxScore->SetText(*maxText);
         window.settle();
     }
-    if (parser.isSet(clearOption)) {
+    if (parser.isSet("clear")) {
         FormMain->ButtonClear->Click();
         window.settle();
     }
-    for (const QString &save : saves) {
-        vcl::TOpenDialog::ExecuteHook = [&save](const vcl::TOpenDialog &) { return vcl::qt::fromQFileName(save); };
+    for (const std::string &save : saves) {
+        vcl::TOpenDialog::ExecuteHook = [&save](const vcl::TOpenDialog &) { return save; };
         FormMain->Open->Click();
         window.settle();
     }
 
-    const QString output = parser.value(outputOption);
-    if (!vcl::Platform().SavePng(FormMain->ClientImage(), vcl::qt::fromQFileName(output))) {
-        QFile::remove(output);
-        reportFailure(output, QStringLiteral("cannot write the picture"));
+    const std::string output = parser.value("output");
+    if (!vcl::Platform().SavePng(FormMain->ClientImage(), output)) {
+        filenames::removeFile(output);
+        reportFailure(output, "cannot write the picture");
         return ExitBadInput;
     }
     return ExitOk;

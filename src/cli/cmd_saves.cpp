@@ -5,18 +5,13 @@
 // autosave.
 #include "cli/commands.h"
 
-#include "vcl/qt/qtpeers.h"
-
 #include "core/filenames.h"
 #include "core/savefile.h"
 #include "core/savefolders.h"
 #include "core/scorehistory.h"
 
-
-#include <QDateTime>
-#include <QFile>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -70,72 +65,84 @@ std::vector<SaveFile> savesIn(const std::vector<SaveFolder> &folders)
     return saves;
 }
 
-QString utcTime(std::filesystem::file_time_type time)
+// The time as "2026-01-01T00:00:00Z", to the second, the fraction dropped
+// towards 1970; empty outside the years 1 to 9999, which the form cannot
+// spell.
+std::string utcTime(std::filesystem::file_time_type time)
 {
-    const auto since = std::chrono::file_clock::to_sys(time).time_since_epoch();
-    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate);
+    using namespace std::chrono;
+    const sys_seconds moment{duration_cast<seconds>(file_clock::to_sys(time).time_since_epoch())};
+    const sys_days day = floor<days>(moment);
+    const year_month_day date{day};
+    if (date.year() < year(1) || date.year() > year(9999))
+        return {};
+    const hh_mm_ss clock{moment - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()), unsigned(date.month()),
+                  unsigned(date.day()), int(clock.hours().count()), int(clock.minutes().count()),
+                  int(clock.seconds().count()));
+    return text;
 }
 
 // "turn<TAB>year" of the newest entry of the save's score history, or "-" for
 // both when the save cannot be read or has none.
-QString turnAndYear(const std::filesystem::path &path)
+std::string turnAndYear(const std::filesystem::path &path)
 {
     const save::SaveImage image = save::openSaveImage(filenames::fromPath(path));
     if (!image.looksLikeSave())
-        return QStringLiteral("-\t-");
+        return "-\t-";
     const auto section = history::readScoreSection(image.bytes.data(), image.bytes.size());
     if (!section || section->entries.empty())
-        return QStringLiteral("-\t-");
+        return "-\t-";
     const history::Entry &newest = section->entries.back();
-    return QStringLiteral("%1\t%2").arg(newest.turn).arg(newest.year);
+    return std::to_string(newest.turn) + '\t' + std::to_string(newest.year);
 }
+
+// The command's options, in the order its help lists them.
+const std::vector<cmdline::Option> SavesOptions = {
+    {{"n", "count"},
+     "list the N newest saves (default " + std::to_string(DefaultCount) + "; 0 lists only the folders)", "N", ""},
+    {{"kind"}, "only folders of this kind, such as conquests-auto", "KIND", ""},
+};
 
 } // namespace
 
-int runSaves(const QStringList &arguments)
+int runSaves(const std::vector<std::string> &arguments)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    cmdline::Parser parser;
+    parser.setDescription(
         "Prints the save folders Vantorel finds, one per line as KIND<TAB>FOLDER, in the order the "
         "window's file dialog offers them; then, after an empty line, the newest saves in them, "
         "newest first, as MODIFIED<TAB>TURN<TAB>YEAR<TAB>FILE: the time the save was written (UTC), "
         "the turn and the game year (negative for BC) of the newest entry of its score history, or "
         "\"-\" when it has none. KIND is conquests, conquests-auto, ptw or civ3. It looks where the "
         "window does: the game's registry keys (in Wine and Proton prefixes outside Windows), every "
-        "Steam library and GOG's folder."));
-    const QCommandLineOption countOption({QStringLiteral("n"), QStringLiteral("count")},
-                                         QStringLiteral("list the N newest saves (default %1; 0 lists only the folders)").arg(DefaultCount),
-                                         QStringLiteral("N"));
-    const QCommandLineOption kindOption(QStringLiteral("kind"),
-                                        QStringLiteral("only folders of this kind, such as conquests-auto"),
-                                        QStringLiteral("KIND"));
-    parser.addOption(countOption);
-    parser.addOption(kindOption);
+        "Steam library and GOG's folder.");
+    parser.addOptions(SavesOptions);
     if (auto exitCode = parseArguments(parser, arguments, 0, 0))
         return *exitCode;
 
     int count = DefaultCount;
-    if (parser.isSet(countOption)) {
-        bool ok = false;
-        count = parser.value(countOption).toInt(&ok);
-        if (!ok || count < 0) {
+    if (parser.isSet("count")) {
+        const std::optional<int> value = cmdline::toInt(parser.value("count"));
+        if (!value || *value < 0) {
             std::fprintf(stderr, "vantorel-cli: --count takes a whole number from 0 up\n");
             return ExitUsage;
         }
+        count = *value;
     }
     std::vector<SaveFolder> folders = findSaveFolders();
-    if (parser.isSet(kindOption)) {
-        const QString kind = parser.value(kindOption);
+    if (parser.isSet("kind")) {
+        const std::string kind = parser.value("kind");
         const SaveFolderKind kinds[] = {SaveFolderKind::ConquestsSaves, SaveFolderKind::ConquestsAutosaves,
                                         SaveFolderKind::PtwSaves, SaveFolderKind::Civ3Saves};
         if (std::none_of(std::begin(kinds), std::end(kinds),
-                         [&](SaveFolderKind k) { return kind == QLatin1String(saveFolderTag(k)); })) {
+                         [&](SaveFolderKind k) { return kind == saveFolderTag(k); })) {
             std::fprintf(stderr, "vantorel-cli: unknown kind '%s': conquests, conquests-auto, ptw or civ3\n",
-                         qPrintable(kind));
+                         kind.c_str());
             return ExitUsage;
         }
-        std::erase_if(folders, [&](const SaveFolder &folder) { return kind != QLatin1String(saveFolderTag(folder.kind)); });
+        std::erase_if(folders, [&](const SaveFolder &folder) { return kind != saveFolderTag(folder.kind); });
     }
     if (folders.empty()) {
         // Not a failure: the question was answered, and scripts go on.
@@ -143,23 +150,22 @@ int runSaves(const QStringList &arguments)
         return ExitOk;
     }
 
-    QString out;
+    std::string out;
     for (const SaveFolder &folder : folders)
-        out += QLatin1String(saveFolderTag(folder.kind)) + u'\t' + vcl::qt::toQFileName(vcl::PathToString(folder.path)) + u'\n';
+        out += std::string(saveFolderTag(folder.kind)) + '\t' + filenames::fromPath(folder.path) + '\n';
     const std::vector<SaveFile> saves = savesIn(folders);
     if (count > 0 && !saves.empty()) {
-        out += u'\n';
+        out += '\n';
         for (size_t i = 0; i < saves.size() && i < size_t(count); ++i) {
-            out += utcTime(saves[i].modified) + u'\t' + turnAndYear(saves[i].path) + u'\t'
-                + vcl::qt::toQFileName(vcl::PathToString(saves[i].path)) + u'\n';
+            out += utcTime(saves[i].modified) + '\t' + turnAndYear(saves[i].path) + '\t'
+                + filenames::fromPath(saves[i].path) + '\n';
         }
     }
-    const QByteArray bytes = out.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fwrite(out.data(), 1, out.size(), stdout);
     if (saves.empty())
         std::fprintf(stderr, "vantorel-cli: no saves in these folders\n");
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        reportFailure(QStringLiteral("stdout"), QStringLiteral("cannot write the list"));
+        reportFailure("stdout", "cannot write the list");
         return ExitBadInput;
     }
     return ExitOk;

@@ -1,12 +1,15 @@
 // vantorel-cli: the headless companion. Each command is one function that
-// takes its own arguments (the command's name first) and returns the exit code.
+// takes its own arguments (the command's name first) and returns the exit
+// code. File names among the arguments are core file names
+// (core/filenames.h): the bytes given on POSIX systems, UTF-8 on Windows.
 #pragma once
 
-#include <QCommandLineParser>
-#include <QString>
-#include <QStringList>
+#include "core/cmdline.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -18,16 +21,19 @@ inline constexpr int ExitUsage = 2;     // wrong arguments
 // Parses a command's arguments with the usual conventions: --help prints the
 // command's help and gives ExitOk, a wrong option or a wrong number of
 // positional arguments prints the error and a usage line and gives ExitUsage.
-// Returns nothing when the command should go on.
-std::optional<int> parseArguments(QCommandLineParser &parser, const QStringList &arguments,
+// maxPositional -1 takes any number. Returns nothing when the command should
+// go on.
+std::optional<int> parseArguments(cmdline::Parser &parser, const std::vector<std::string> &arguments,
                                   int minPositional, int maxPositional);
 
 // Prints "vantorel-cli: FILE: reason" on stderr.
-void reportFailure(const QString &file, const QString &reason);
+void reportFailure(std::string_view file, std::string_view reason);
 
-int runDecompress(const QStringList &arguments);
-int runHistory(const QStringList &arguments);
-int runRender(const QStringList &arguments);
-int runSaves(const QStringList &arguments);
+int runDecompress(const std::vector<std::string> &arguments);
+int runHistory(const std::vector<std::string> &arguments);
+int runSaves(const std::vector<std::string> &arguments);
+// In a build with the window, draws it (cmd_render.cpp); in one without,
+// says that it cannot (cmd_render_none.cpp).
+int runRender(const std::vector<std::string> &arguments);
 
 } // namespace cli

@@ -2,54 +2,56 @@
 // usual conventions and naming a file that failed on stderr.
 #include "cli/commands.h"
 
-#include <QRegularExpression>
-
 #include <cstdio>
 
 namespace cli {
 
 namespace {
 
-// Qt names the program by its path; the usage line names the command too.
-QString helpText(const QCommandLineParser &parser, const QString &command)
+void print(std::FILE *stream, const std::string &text)
 {
-    static const QRegularExpression program(QStringLiteral("^Usage: \\S+"));
-    QString text = parser.helpText();
-    text.replace(program, QStringLiteral("Usage: vantorel-cli ") + command);
-    return text;
+    std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 } // namespace
 
-std::optional<int> parseArguments(QCommandLineParser &parser, const QStringList &arguments,
+std::optional<int> parseArguments(cmdline::Parser &parser, const std::vector<std::string> &arguments,
                                   int minPositional, int maxPositional)
 {
-    const QCommandLineOption help = parser.addHelpOption();
-    QString error;
+    // The help options read as they always have. --help-all is taken and,
+    // as ever, does nothing more.
+    parser.addOptions({
+        {{"h", "help"}, "Displays help on commandline options.", "", ""},
+        {{"help-all"}, "Displays help including Qt specific options.", "", ""},
+    });
+    const std::string program = "vantorel-cli " + (arguments.empty() ? std::string() : arguments.front());
+    std::string error;
     if (!parser.parse(arguments)) {
         error = parser.errorText();
-    } else if (parser.isSet(help)) {
-        std::fputs(qPrintable(helpText(parser, arguments.value(0))), stdout);
+    } else if (parser.isSet("help")) {
+        print(stdout, parser.helpText(program));
         return ExitOk;
     } else {
-        const qsizetype count = parser.positionalArguments().size();
-        if (count < minPositional)
-            error = QStringLiteral("missing arguments");
-        else if (maxPositional >= 0 && count > maxPositional)
-            error = QStringLiteral("too many arguments");
+        const size_t count = parser.positionalArguments().size();
+        if (count < size_t(minPositional))
+            error = "missing arguments";
+        else if (maxPositional >= 0 && count > size_t(maxPositional))
+            error = "too many arguments";
     }
-    if (error.isEmpty())
+    if (error.empty())
         return std::nullopt;
-
-    // The usage line is the first line of the help text.
-    const QString usage = helpText(parser, arguments.value(0)).section(QLatin1Char('\n'), 0, 0);
-    std::fprintf(stderr, "vantorel-cli: %s\n%s\n", qPrintable(error), qPrintable(usage));
+    print(stderr, "vantorel-cli: " + error + '\n' + parser.usageLine(program) + '\n');
     return ExitUsage;
 }
 
-void reportFailure(const QString &file, const QString &reason)
+void reportFailure(std::string_view file, std::string_view reason)
 {
-    std::fprintf(stderr, "vantorel-cli: %s: %s\n", qPrintable(file), qPrintable(reason));
+    std::string line = "vantorel-cli: ";
+    line += file;
+    line += ": ";
+    line += reason;
+    line += '\n';
+    print(stderr, line);
 }
 
 } // namespace cli

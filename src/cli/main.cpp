@@ -1,91 +1,109 @@
-// vantorel-cli's entry: picks the command by its first argument, makes the
-// Qt application it needs (the widgets, offscreen, only for drawing) and runs it.
+// vantorel-cli's entry: picks the command by its first argument and runs it.
+// Only render needs the window, and reaches it through its own function
+// (cmd_render.cpp); everything here is the standard library.
 #include "cli/commands.h"
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QTextStream>
-
+#include <algorithm>
+#include <clocale>
 #include <cstdio>
-#include <memory>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shellapi.h>
+#endif
 
 namespace {
 
 struct Command {
     const char *name;
     const char *summary;
-    int (*run)(const QStringList &arguments);
-    bool needsWidgets;
+    int (*run)(const std::vector<std::string> &arguments);
 };
 
 const Command Commands[] = {
-    {"decompress", "write the plain image of a saved game", cli::runDecompress, false},
-    {"history", "print a save's score history as CSV", cli::runHistory, false},
-    {"render", "draw the window's chart to a PNG file", cli::runRender, true},
-    {"saves", "list the save folders found and the newest saves in them", cli::runSaves, false},
+    {"decompress", "write the plain image of a saved game", cli::runDecompress},
+    {"history", "print a save's score history as CSV", cli::runHistory},
+    {"render", "draw the window's chart to a PNG file", cli::runRender},
+    {"saves", "list the save folders found and the newest saves in them", cli::runSaves},
 };
 
-void printUsage(FILE *stream)
+void printUsage(std::FILE *stream)
 {
-    QTextStream out(stream);
-    out << "Usage: vantorel-cli COMMAND [OPTIONS] [ARGS]\n"
-           "       vantorel-cli --help | --version\n\n"
-           "Score history charts for Civilization III saved games, without a window.\n\n"
-           "Commands:\n";
-    for (const Command &command : Commands)
-        out << "  " << QString::fromLatin1(command.name).leftJustified(12) << command.summary << '\n';
-    out << "\nRun 'vantorel-cli COMMAND --help' for a command's options.\n"
-           "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on wrong usage.\n";
+    std::string text = "Usage: vantorel-cli COMMAND [OPTIONS] [ARGS]\n"
+                       "       vantorel-cli --help | --version\n\n"
+                       "Score history charts for Civilization III saved games, without a window.\n\n"
+                       "Commands:\n";
+    for (const Command &command : Commands) {
+        std::string name = command.name;
+        name.resize(std::max<size_t>(name.size(), 12), ' ');
+        text += "  " + name + command.summary + '\n';
+    }
+    text += "\nRun 'vantorel-cli COMMAND --help' for a command's options.\n"
+            "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on wrong usage.\n";
+    std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-// Qt warns on stderr, at every start, that XDG_RUNTIME_DIR is unset, as it
-// is under cron, in containers and on many servers. The tool needs no
-// runtime folder, so that one line is dropped; every other goes through.
-QtMessageHandler qtHandler = nullptr;
+#ifdef _WIN32
 
-void filterQtMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// The arguments in UTF-8, as the core takes file names there. main's own
+// are in the ANSI code page, which cannot spell most of the world's names;
+// the wide command line can.
+std::vector<std::string> commandLine(int, char **)
 {
-    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
-        return;
-    if (qtHandler)
-        qtHandler(type, context, message);
+    int count = 0;
+    LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; wide && i < count; ++i) {
+        const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument(size_t(std::max(length, 1)), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), length, nullptr, nullptr);
+        argument.resize(argument.size() - 1);  // the terminating NUL
+        arguments.push_back(std::move(argument));
+    }
+    LocalFree(wide);
+    return arguments;
 }
+
+#else
+
+// The arguments as given: file names are the file system's own bytes.
+std::vector<std::string> commandLine(int argc, char **argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+#endif
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    qtHandler = qInstallMessageHandler(filterQtMessages);
-    const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    const Command *command = nullptr;
-    for (const Command &candidate : Commands)
-        if (first == QLatin1String(candidate.name))
-            command = &candidate;
+#ifndef _WIN32
+    // The system's messages (strerror) in the user's language, as they
+    // have always been.
+    std::setlocale(LC_ALL, "");
+#endif
+    const std::vector<std::string> arguments = commandLine(argc, argv);
+    const std::string first = arguments.size() > 1 ? arguments[1] : std::string();
+    for (const Command &command : Commands)
+        if (first == command.name)
+            return command.run(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
 
-    // Drawing needs the widgets, but never a display: the window is made
-    // offscreen, so the picture is the same on a desktop, a server or in CI.
-    if (command && command->needsWidgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> app;
-    if (command && command->needsWidgets)
-        app = std::make_unique<QApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("vantorel-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
-
-    if (command)
-        return command->run(QCoreApplication::arguments().mid(1));
-    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+    if (first == "--help" || first == "-h") {
         printUsage(stdout);
         return cli::ExitOk;
     }
-    if (first == QLatin1String("--version")) {
+    if (first == "--version") {
         std::printf("vantorel-cli %s\n", VANTOREL_VERSION);
         return cli::ExitOk;
     }
-    if (!first.isEmpty())
-        std::fprintf(stderr, "vantorel-cli: unknown command '%s'\n", qPrintable(first));
+    if (!first.empty())
+        std::fprintf(stderr, "vantorel-cli: unknown command '%s'\n", first.c_str());
     printUsage(stderr);
     return cli::ExitUsage;
 }

@@ -372,7 +372,7 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    Platform().Initialize(m_argc, m_argv);
+    Platform().Initialize(m_argc, m_argv, Headless);
 }
 
 void TApplication::Run()

@@ -163,6 +163,10 @@ public:
     TForm *MainForm() const { return m_mainForm; }
     String Title() const;
 
+    // Set before Initialize by a program that never shows its windows (the
+    // command line's picture): it needs no display.
+    bool Headless = false;
+
     // Where form descriptions are looked up, as FOLDER/ClassName.dfm: a
     // folder of the disk, or "forms" for those built into the program.
     // Tests point it elsewhere to see what a missing description does.

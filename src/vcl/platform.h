@@ -101,8 +101,9 @@ public:
     virtual ~TPlatform() = default;
 
     // Starts the system's side of the application, once; argc and argv are
-    // the entry's, for a system that takes its own options out of them.
-    virtual void Initialize(int *argc, char **argv) = 0;
+    // the entry's, for a system that takes its own options out of them. A
+    // headless program never shows a window and needs no display.
+    virtual void Initialize(int *argc, char **argv, bool headless) = 0;
     // Takes down what Initialize started, once the last form is gone.
     virtual void Finalize() = 0;
 

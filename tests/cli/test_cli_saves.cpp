@@ -52,7 +52,12 @@ protected:
     void setTime(const QString &path, int minutes)
     {
         using namespace std::chrono;
-        const sys_seconds time = sys_days(year(2026) / January / 1) + std::chrono::minutes(minutes);
+        setTime(path, sys_days(year(2026) / January / 1) + std::chrono::minutes(minutes));
+    }
+
+    void setTime(const QString &path, std::chrono::sys_seconds time)
+    {
+        using namespace std::chrono;
         std::filesystem::last_write_time(QFile::encodeName(path).toStdString(), file_clock::from_sys(time));
     }
 
@@ -85,6 +90,34 @@ TEST_F(CliSaves, ListsTheFoldersThenTheNewestSavesWithTurnAndYear)
                                ""})
                               .join('\n')
                               .toUtf8());
+}
+
+// The day of a time before 1970 is the one it falls in, not the next.
+TEST_F(CliSaves, TimesBefore1970AndOnALeapDay)
+{
+    using namespace std::chrono;
+    const struct {
+        const char *name;
+        sys_seconds time;
+        const char *shown;
+    } cases[] = {
+        {"leap.SAV", sys_days(year(2000) / February / 29) + 12h + 34min + 56s, "2000-02-29T12:34:56Z"},
+        {"eve.SAV", sys_days(year(1970) / January / 1) - 1s, "1969-12-31T23:59:59Z"},
+        {"old.SAV", sys_days(year(1902) / March / 1), "1902-03-01T00:00:00Z"},
+    };
+    for (const auto &c : cases) {
+        placeSave(SavesDir + "unc-test.sav", game() + "/Saves/" + c.name, 0);
+        setTime(game() + "/Saves/" + c.name, c.time);
+    }
+    const QString g = QDir(game()).canonicalPath();
+    QStringList expected = {"civ3\t" + g + "/Saves", ""};
+    for (const auto &c : cases)
+        expected << QString::fromLatin1(c.shown) + "\t258\t1340\t" + g + "/Saves/" + c.name;
+    expected << "";
+
+    const CliRun result = run({});
+    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_EQ(result.out, expected.join('\n').toUtf8());
 }
 
 TEST_F(CliSaves, CountAndKindNarrowTheList)

@@ -52,6 +52,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cstdio>
 #include <memory>
 
 namespace vcl::qt {
@@ -620,10 +621,32 @@ QWidget *ownerWindow(TForm *owner)
 // ---------------------------------------------------------------------------
 // The platform
 
+// Qt warns on stderr, at every start, that XDG_RUNTIME_DIR is unset, as it
+// is under cron, in containers and on many servers. A program without a
+// display needs no runtime folder, so that one line is dropped; every other
+// goes through.
+QtMessageHandler qtHandler = nullptr;
+
+void filterQtMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (qtHandler)
+        qtHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 class QtPlatform : public TPlatform {
 public:
-    void Initialize(int *argc, char **argv) override
+    void Initialize(int *argc, char **argv, bool headless) override
     {
+        if (headless) {
+            // Drawing needs the widgets, but never a display.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            qtHandler = qInstallMessageHandler(filterQtMessages);
+        }
         if (!QCoreApplication::instance()) {
             static int noArgc = 1;
             static char name[] = "vantorel";
@@ -712,7 +735,8 @@ public:
 
     bool SavePng(const TSurface &picture, const String &fileName) override
     {
-        return toQImage(picture).save(toQFileName(fileName), "PNG");
+        // No name names no file; Qt would also say so on stderr.
+        return !fileName.empty() && toQImage(picture).save(toQFileName(fileName), "PNG");
     }
 
     String ApplicationTitle() const override { return fromQString(QCoreApplication::applicationName()); }

@@ -784,7 +784,7 @@ bool writePng(const TSurface &picture, const String &fileName)
 
 class Win32Platform : public TPlatform {
 public:
-    void Initialize(int *, char **) override
+    void Initialize(int *, char **, bool) override
     {
         if (m_postWindow)
             return;
