@@ -1,12 +1,8 @@
 // Reads vantorel's command line and has the window act on it.
-//
-// The options follow the usual conventions: --max N and --max=N, -h and -v
-// alone or run together (-hv), and -- before saves whose names begin with a
-// dash. Every wrong option is named, and a missing value is reported before
-// unknown names.
 #include "app_commandline.h"
 
 #include "core/chart.h"
+#include "core/cmdline.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
 #include "formchart/formchart.h"
@@ -20,20 +16,6 @@ namespace {
 
 const char *const UsageLine = "Usage: vantorel [--max N] [SAVE...]";
 
-const char *const HelpText =
-    "Usage: vantorel [--max N] [SAVE...]\n"
-    "Charts the score history of Civilization III saved games. Each SAVE is opened in turn\n"
-    "as File > Open Civ III Save opens it, so compressed saves are drawn over each other.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help     Displays this help.\n"
-    "  -v, --version  Displays version information.\n"
-    "  --max <N>      the text to type into the MaxScore box first; with saves and\n"
-    "                 without it, the box gets the smallest multiple of 1000 that\n"
-    "                 holds every curve\n"
-    "\n"
-    "Arguments:\n"
-    "  SAVE           saved games to open, in order\n";
 
 // The scale that fits the score tables these saves load, each taken as
 // LoadSave takes it. A save that gives none adds nothing.
@@ -54,73 +36,43 @@ int32_t fittingMaxScoreOf(const vcl::TStrings &saves)
 
 CommandLine parseCommandLine(const vcl::TStrings &arguments, std::ostream &out, std::ostream &err)
 {
-    CommandLine line;
-    bool help = false;
-    bool version = false;
-    vcl::String error;              // the last error of a known option
-    vcl::TStrings unknown;          // every unknown option's name
-    bool optionsEnded = false;
-    for (size_t i = 1; i < arguments.size(); ++i) {
-        const vcl::String &argument = arguments[i];
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            line.saves.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument.starts_with("--")) {
-            const size_t equals = argument.find('=');
-            const vcl::String name = argument.substr(2, equals == vcl::String::npos ? vcl::String::npos : equals - 2);
-            const bool hasValue = equals != vcl::String::npos;
-            if (name == "max") {
-                if (hasValue)
-                    line.maxText = argument.substr(equals + 1);
-                else if (i + 1 < arguments.size())
-                    line.maxText = arguments[++i];
-                else
-                    error = "Missing value after '--max'.";
-            } else if (name == "help" || name == "version") {
-                if (hasValue)
-                    error = "Unexpected value after '--" + name + "'.";
-                else
-                    (name == "help" ? help : version) = true;
-            } else {
-                unknown.push_back(name);
-            }
-        } else {
-            // One dash: single-letter options, run together.
-            for (size_t c = 1; c < argument.size(); ++c) {
-                if (argument[c] == 'h')
-                    help = true;
-                else if (argument[c] == 'v')
-                    version = true;
-                else
-                    unknown.push_back(argument.substr(c, 1));
-            }
-        }
-    }
+    cmdline::Parser parser;
+    parser.setDescription(
+        "Charts the score history of Civilization III saved games. Each SAVE is opened in turn\n"
+        "as File > Open Civ III Save opens it, so compressed saves are drawn over each other.");
+    // No --help-all: the system's own options (Qt's -platform, -style) are
+    // taken out before this parser sees the line, and only the system lists them.
+    parser.addOptions({
+        {{"h", "help"}, "Displays this help.", "", ""},
+        {{"v", "version"}, "Displays version information.", "", ""},
+        {{"max"},
+         "the text to type into the MaxScore box first; with saves and without it, the box gets the "
+         "smallest multiple of 1000 that holds every curve",
+         "N", ""},
+    });
+    parser.addArgument({"SAVE", "saved games to open, in order", "[SAVE...]"});
 
-    if (!error.empty() || !unknown.empty()) {
-        if (error.empty() && unknown.size() == 1) {
-            error = "Unknown option '" + unknown.front() + "'.";
-        } else if (error.empty()) {
-            error = "Unknown options: ";
-            for (size_t u = 0; u < unknown.size(); ++u)
-                error += (u ? ", " : "") + unknown[u];
-            error += '.';
-        }
-        err << "vantorel: " << error << '\n' << UsageLine << '\n' << std::flush;
+    CommandLine line;
+    if (!parser.parse(arguments)) {
+        err << "vantorel: " << parser.errorText() << '\n' << UsageLine << '\n' << std::flush;
         line.exitCode = ExitUsage;
         return line;
     }
-    if (help) {
-        out << HelpText << std::flush;
+    if (parser.isSet("help")) {
+        // The usage line says what the options are, in a line.
+        const vcl::String help = parser.helpText("vantorel");
+        out << UsageLine << help.substr(help.find('\n')) << std::flush;
         line.exitCode = ExitOk;
         return line;
     }
-    if (version) {
+    if (parser.isSet("version")) {
         out << "vantorel " << VANTOREL_VERSION << '\n' << std::flush;
         line.exitCode = ExitOk;
         return line;
     }
+    if (parser.isSet("max"))
+        line.maxText = parser.value("max");
+    line.saves = parser.positionalArguments();
     return line;
 }
 
