@@ -49,12 +49,20 @@ std::optional<Stamp> stampOf(const fs::path &path)
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
         return std::nullopt;
-    // FILETIME counts 100 ns from 1601, the system clock from 1970.
-    constexpr int64_t From1601To1970 = 116444736000000000;
+    // FILETIME counts 100 ns from 1601, the system clock from 1970. Any
+    // time may be set on a file; one outside 1901 to 2242 is taken as the
+    // nearer of the two, which the file clock holds to the nanosecond.
+    constexpr int64_t TicksPerSecond = 10000000;
+    constexpr int64_t From1601To1970 = 11644473600 * TicksPerSecond;
+    constexpr int64_t Earliest = -(int64_t(1) << 31) * TicksPerSecond;
+    constexpr int64_t Latest = (int64_t(1) << 33) * TicksPerSecond;
     const uint64_t ticks = uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32
         | data.ftLastWriteTime.dwLowDateTime;
-    using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
-    const std::chrono::sys_time<Ticks> written{Ticks(int64_t(ticks) - From1601To1970)};
+    const int64_t since1970 = ticks > uint64_t(Latest + From1601To1970)
+        ? Latest
+        : std::max(int64_t(ticks) - From1601To1970, Earliest);
+    using Ticks = std::chrono::duration<int64_t, std::ratio<1, TicksPerSecond>>;
+    const std::chrono::sys_time<Ticks> written{Ticks(since1970)};
     Stamp stamp;
     stamp.modified = std::chrono::time_point_cast<fs::file_time_type::duration>(
         std::chrono::file_clock::from_sys(written));
@@ -174,7 +182,7 @@ void Follower::list(Folder &folder)
         }
     }
     folder.relist = !complete || !folder.modified
-        || fs::file_time_type::clock::now() - *folder.modified < TrustedAge;
+        || *folder.modified > fs::file_time_type::clock::now() - TrustedAge;
 }
 
 std::optional<FollowedSave> Follower::poll()
@@ -260,9 +268,11 @@ int32_t followedMaxScore(const chart::ScoreTable &table, std::optional<int32_t> 
 
 std::string caption(std::string_view title, const fs::path &save, fs::file_time_type modified)
 {
-    const auto since = std::chrono::file_clock::to_sys(modified).time_since_epoch();
-    const std::time_t seconds =
-        std::time_t(std::chrono::floor<std::chrono::seconds>(since).count());
+    // In whole seconds before the change of clock: a file may carry a time
+    // that the system clock cannot hold to the nanosecond.
+    const std::chrono::sys_seconds written =
+        std::chrono::file_clock::to_sys(std::chrono::floor<std::chrono::seconds>(modified));
+    const auto seconds = std::time_t(written.time_since_epoch().count());
     // The zone is read again each time, so that a caption follows a change of
     // the computer's zone or of TZ; a save is charted seldom.
     std::tm local{};

@@ -66,7 +66,7 @@ void setModified(const fs::path &path, fs::file_time_type time)
     ASSERT_NE(handle, INVALID_HANDLE_VALUE) << path;
     using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
     const auto since1970 = std::chrono::duration_cast<Ticks>(
-        std::chrono::file_clock::to_sys(time).time_since_epoch());
+        std::chrono::file_clock::to_sys(std::chrono::floor<std::chrono::seconds>(time)).time_since_epoch());
     const uint64_t ticks = uint64_t(since1970.count() + 116444736000000000);
     FILETIME written{DWORD(ticks), DWORD(ticks >> 32)};
     const bool set = SetFileTime(handle, nullptr, nullptr, &written);
@@ -429,6 +429,22 @@ TEST_F(Following, AFolderChangedJustNowIsListedAgainAsItsTimeMayNotShowTheNextCh
     write("2.SAV", realSave(PlainLater), justNow, justNow);
     poll(follower);
     EXPECT_EQ(poll(follower), "2.SAV");
+}
+
+TEST_F(Following, TimesFarFromNowAreTimesLikeAnyOther)
+{
+    using namespace std::chrono;
+    const auto at = [](sys_days day) {
+        return time_point_cast<fs::file_time_type::duration>(file_clock::from_sys(sys_seconds(day)));
+    };
+    write("future.SAV", realSave(Plain), at(2200y / 1 / 1), at(2200y / 1 / 1));
+    write("past.SAV", realSave(PlainLater), at(1970y / 1 / 2), at(2200y / 1 / 1));
+    follow::Follower follower({folder()});
+    poll(follower);
+    ASSERT_EQ(poll(follower), "future.SAV");
+    support::ScopedEnv zone("TZ", "UTC0");
+    EXPECT_EQ(follow::caption("Vantorel v.01", follower.charted()->path, follower.charted()->stamp.modified),
+              "Vantorel v.01 - future.SAV, saved 2200-01-01 00:00");
 }
 
 TEST(FollowedMaxScore, FitsTheFirstSaveAndOnlyRisesAfter)
