@@ -9,8 +9,9 @@
 #                 words by construction;
 #   mingw64       64-bit Windows, built with MinGW-w64 and run under Wine: the
 #                 registry (keys written with reg.exe in both views), the
-#                 private temporary file made with CREATE_NEW, and file names
-#                 beyond the ANSI code page;
+#                 private temporary file made with CREATE_NEW, file names
+#                 beyond the ANSI code page, and saves read without locking
+#                 them against the game's delete, rename or write;
 #   mingw64-ld64  the same with long double a 64-bit double, as MSVC has it:
 #                 the chart's tests alone, which must still give the x87's
 #                 pixels.
