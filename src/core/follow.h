@@ -37,7 +37,8 @@ struct Stamp {
     bool operator==(const Stamp &) const = default;
 };
 
-// A save that read whole: what the window charts.
+// A save that read whole: what the window charts. The table is the save's
+// as it was read; opening the file again could find the game writing it.
 struct FollowedSave {
     std::filesystem::path path;
     Stamp stamp;  // as it was when read
