@@ -2,7 +2,8 @@
 # Builds the benchmarks in Release (build-bench/, preset bench) and prints every figure the
 # project has a target for: painting and typing at 540x540 and 3840x2160, the
 # decoder's throughput and instructions per byte, opening a save against
-# decoding it alone, and start-up against a bare Qt window.
+# decoding it alone, following a folder of 500 saves, and start-up against a
+# bare Qt window.
 # Figures are only worth quoting on an otherwise idle machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,5 +14,6 @@ export QT_QPA_PLATFORM=offscreen
 build-bench/bench/bench_formpaint
 build-bench/bench/bench_explode
 build-bench/bench/bench_loadsave
+build-bench/bench/bench_follow
 bench/startup.sh build-bench
 scripts/callgrind-explode.sh

@@ -13,8 +13,9 @@
 #   mingw64       64-bit Windows, built with MinGW-w64 and run under Wine: the
 #                 registry (keys written with reg.exe in both views), the
 #                 private temporary file made with CREATE_NEW, file names
-#                 beyond the ANSI code page, and vantorel-cli.exe with its
-#                 UTF-8 command line;
+#                 beyond the ANSI code page, saves read without locking them
+#                 against the game's delete, rename or write, and
+#                 vantorel-cli.exe with its UTF-8 command line;
 #   mingw64-ld64  the same with long double a 64-bit double, as MSVC has it:
 #                 the chart's tests alone, which must still give the x87's
 #                 pixels.

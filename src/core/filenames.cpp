@@ -9,8 +9,11 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstring>
 #include <optional>
 #endif
 
@@ -40,6 +43,62 @@ std::optional<std::wstring> wide(const std::string &name)
     return text;
 }
 
+// errno for what CreateFileW left in GetLastError.
+int errnoOf(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    default:
+        return EINVAL;
+    }
+}
+
+// Opens a file for reading only, letting others read, write, rename and
+// delete it meanwhile. The files read are the game's saves: the game may
+// write the next autosave over the one being read, or replace it, and must
+// never fail because of us. The C runtime's own open lets others read and
+// write, but not rename or delete.
+std::FILE *openShared(const std::wstring &name, const char *mode)
+{
+    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = errnoOf(GetLastError());
+        return nullptr;
+    }
+    const bool binary = std::strchr(mode, 'b') != nullptr;
+    const int descriptor = _open_osfhandle(intptr_t(handle), _O_RDONLY | (binary ? _O_BINARY : _O_TEXT));
+    if (descriptor == -1) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    // From here the descriptor owns the handle, and the stream the descriptor.
+    std::FILE *file = _fdopen(descriptor, mode);
+    if (!file) {
+        const int error = errno;
+        _close(descriptor);
+        errno = error;
+    }
+    return file;
+}
+
 } // namespace
 
 std::FILE *openFile(const std::string &name, const char *mode)
@@ -50,6 +109,9 @@ std::FILE *openFile(const std::string &name, const char *mode)
         errno = EINVAL;
         return nullptr;
     }
+    // "r" or "rb", without "+": reading only.
+    if (mode[0] == 'r' && !std::strchr(mode, '+'))
+        return openShared(*wideName, mode);
     return _wfopen(wideName->c_str(), wideMode->c_str());
 }
 

@@ -16,6 +16,10 @@ namespace filenames {
 
 // fopen for a core file name. Null with errno set when the file cannot be
 // opened, or on Windows when the name is not valid UTF-8 (EINVAL).
+//
+// Every save is read through here, and the game's files are never locked: on
+// Windows a file opened for reading only ("r", "rb") lets others read, write,
+// rename and delete it while it is open, as POSIX systems always do.
 std::FILE *openFile(const std::string &name, const char *mode);
 
 // remove for a core file name: true when the file or empty folder is gone.

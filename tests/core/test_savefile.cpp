@@ -15,7 +15,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,34 +59,7 @@ std::vector<std::string> listing(const fs::path &folder)
     return names;
 }
 
-// Where the tests' own folders go: the temporary folder as it was before any
-// test pointed TMPDIR elsewhere.
-const fs::path TestFolders = fs::temp_directory_path();
-
-// A fresh folder of the test's own, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
-            const fs::path folder = TestFolders / ("vantorel-test-" + std::to_string(random()));
-            std::error_code ec;
-            if (fs::create_directory(folder, ec))
-                m_path = folder;
-        }
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path &path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using support::ScratchFolder;
 
 #ifdef _WIN32
 

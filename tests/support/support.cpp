@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
+#include <system_error>
 
 namespace support {
 
@@ -59,6 +61,35 @@ void ScopedEnv::set(const char *name, const std::optional<std::string> &value)
     else
         unsetenv(name);
 #endif
+}
+
+namespace {
+
+// Where the tests' own folders go: the temporary folder as it was before any
+// test pointed TMPDIR elsewhere.
+const fs::path TestFolders = fs::temp_directory_path();
+
+} // namespace
+
+ScratchFolder::ScratchFolder()
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+        const fs::path folder = TestFolders / ("vantorel-test-" + std::to_string(random()));
+        std::error_code ec;
+        if (fs::create_directory(folder, ec))
+            m_path = folder;
+    }
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (m_path.empty())
+        return;
+    // A test may have taken the owner's rights away to make a file unreadable.
+    std::error_code ec;
+    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(m_path, ec);
 }
 
 std::string sha256Hex(const Bytes &data)

@@ -1,7 +1,7 @@
 // What the tests share, built once into one library (tests/support): reading
 // and writing whole files, the real saves of tests/data and what is known of
-// each, a guard that puts an environment variable back, and SHA-256 to
-// recognise a whole image. Qt-free, so the core's tests use it on every
+// each, a guard that puts an environment variable back, a folder of a test's
+// own, and SHA-256 to recognise a whole image. Qt-free, so the core's tests use it on every
 // architecture and under Wine.
 #pragma once
 
@@ -50,6 +50,22 @@ public:
 private:
     const char *m_name;
     std::optional<std::string> m_old;
+};
+
+// A fresh folder of the test's own in the system's temporary folder (as it
+// was when the tests started, whatever TMPDIR says since), removed with
+// everything in it. Empty when none could be made.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+
+    const fs::path &path() const { return m_path; }
+
+private:
+    fs::path m_path;
 };
 
 // SHA-256 (FIPS 180-4) of data, in lower-case hex.
