@@ -237,7 +237,7 @@ inline size_t leadsAt(const Bytes &rules)
 
 // A score-history section in which civilizations 1 to civs play turns
 // turns, as the game writes it.
-inline Bytes history(int civs, int turns)
+inline Bytes scoreHistory(int civs, int turns)
 {
     return HistoryWriter().hist(turns).turns(civs, 0, turns).done();
 }

@@ -68,12 +68,12 @@ Bytes scenarioSection()
 // A save of three civilizations whose slots 1 to 3 play these races.
 Bytes scenarioSave(const std::vector<int32_t> &slots, const Bytes &section = scenarioSection())
 {
-    return civs::saveImage(civs::rulesCopy(section), slots, civs::history(3, 4));
+    return civs::saveImage(civs::rulesCopy(section), slots, civs::scoreHistory(3, 4));
 }
 
 Bytes standardSave(const std::vector<int32_t> &slots)
 {
-    return civs::saveImage(civs::rulesCopy(), slots, civs::history(3, 4));
+    return civs::saveImage(civs::rulesCopy(), slots, civs::scoreHistory(3, 4));
 }
 
 // The installed game never asked for: a test fails if it is.
@@ -263,7 +263,7 @@ TEST(CivNames, RulesSectionIsFoundPastTheWordRaceInATextBeforeIt)
     civs::appendInt32(before, 99);  // 99 city names in 8 bytes
     before.resize(before.size() + 12, 0);
     civs::append(before, scenarioSection());
-    const Bytes image = civs::saveImage(civs::rulesCopy(before), {0, 8, 5}, civs::history(2, 3));
+    const Bytes image = civs::saveImage(civs::rulesCopy(before), {0, 8, 5}, civs::scoreHistory(2, 3));
     EXPECT_EQ(rows(named(image)), (std::vector<Row>{{1, "Japan", Source::Save}, {2, "Russia", Source::Save}}));
 }
 
@@ -343,7 +343,7 @@ TEST_P(CivNamesDamagedLeads, EndTheWalkOrLeaveTheirSlotUnnamed)
 {
     const LeadCase &c = GetParam();
     const Bytes rules = civs::rulesCopy();
-    const Bytes whole = civs::saveImage(rules, {0, 9, 6, 31}, civs::history(3, 4));
+    const Bytes whole = civs::saveImage(rules, {0, 9, 6, 31}, civs::scoreHistory(3, 4));
     // The history comes from the whole save: a case may cut the image short.
     const std::optional<history::ScoreSection> section = history::readScoreSection(whole.data(), whole.size());
     ASSERT_TRUE(section);
@@ -399,7 +399,7 @@ TEST(CivNames, ScenarioPlayersInTheRulesAreNotTheGames)
     }
     Bytes sections = scenarioSection();
     civs::append(sections, lead);
-    const Bytes image = civs::saveImage(civs::rulesCopy(sections), {0, 8, 5}, civs::history(2, 3));
+    const Bytes image = civs::saveImage(civs::rulesCopy(sections), {0, 8, 5}, civs::scoreHistory(2, 3));
     EXPECT_EQ(rows(named(image)), (std::vector<Row>{{1, "Japan", Source::Save}, {2, "Russia", Source::Save}}));
 }
 
