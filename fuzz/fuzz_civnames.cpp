@@ -52,7 +52,7 @@ history::ScoreSection everySlot()
     return section;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -96,10 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const std::string *text : {&civ.name, &civ.noun, &civ.adjective, &civ.leader})
             if (!cleanText(*text))
                 std::abort();
+        int32_t number = 0;
         const civnames::CivChoice choice = civnames::chooseCiv(civs, civ.name);
         const bool found = choice.outcome == civnames::CivChoice::Outcome::Found;
         const bool shared = choice.outcome == civnames::CivChoice::Outcome::Shared;
-        if (!(found && choice.civ == civ.civ) && !shared && !civnames::isCivNumber(civ.name))
+        if (!(found && choice.civ == civ.civ) && !shared
+            && civnames::readCivText(civ.name, number) == civnames::CivText::Name)
             std::abort();
     }
 

@@ -25,6 +25,7 @@ std::optional<int> parseArguments(QCommandLineParser &parser, const QStringList 
 // Prints "vantorel-cli: FILE: reason" on stderr.
 void reportFailure(const QString &file, const QString &reason);
 
+int runCivs(const QStringList &arguments);
 int runDecompress(const QStringList &arguments);
 int runHistory(const QStringList &arguments);
 int runRender(const QStringList &arguments);

@@ -19,6 +19,7 @@ struct Command {
 };
 
 const Command Commands[] = {
+    {"civs", "name every civilization of a save's score history, as CSV", cli::runCivs, false},
     {"decompress", "write the plain image of a saved game", cli::runDecompress, false},
     {"history", "print a save's score history as CSV", cli::runHistory, false},
     {"render", "draw the window's chart to a PNG file", cli::runRender, true},

@@ -382,7 +382,7 @@ std::string listOf(const std::vector<const CivName *> &civs)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 std::string_view sourceTag(Source source)
 {
@@ -543,34 +543,37 @@ std::vector<CivName> nameCivs(const uint8_t *image, size_t length, const history
     return civs;
 }
 
-bool isCivNumber(std::string_view text)
+CivText readCivText(std::string_view text, int32_t &number)
 {
-    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
-        text.remove_prefix(1);
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool plus = !text.empty() && text.front() == '+';
+    const bool minus = !text.empty() && text.front() == '-';
+    const std::string_view body = plus || minus ? text.substr(1) : text;
+    if (body.empty() || !std::all_of(body.begin(), body.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return CivText::Name;
+    const std::string_view digits = plus ? body : text;  // from_chars takes a '-', never a '+'
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return error == std::errc() && end == digits.data() + digits.size() ? CivText::Number : CivText::BadNumber;
 }
 
 CivChoice chooseCiv(const std::vector<CivName> &civs, std::string_view text)
 {
     CivChoice choice;
-    if (isCivNumber(text)) {
-        const std::string_view digits = text.front() == '+' ? text.substr(1) : text;
-        int32_t number = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-        if (error != std::errc() || end != digits.data() + digits.size()) {
-            choice.outcome = CivChoice::Outcome::BadNumber;
-            choice.error = "no civilization has the number " + std::string(text);
-            return choice;
-        }
-        const bool listed =
-            std::any_of(civs.begin(), civs.end(), [number](const CivName &civ) { return civ.civ == number; });
-        if (!listed) {
+    int32_t number = 0;
+    switch (readCivText(text, number)) {
+    case CivText::BadNumber:
+        choice.outcome = CivChoice::Outcome::BadNumber;
+        choice.error = "no civilization has the number " + std::string(text);
+        return choice;
+    case CivText::Number:
+        if (std::none_of(civs.begin(), civs.end(), [number](const CivName &civ) { return civ.civ == number; })) {
             choice.error = "civilization " + std::to_string(number) + " does not appear in the score history";
             return choice;
         }
         choice.outcome = CivChoice::Outcome::Found;
         choice.civ = number;
         return choice;
+    case CivText::Name:
+        break;
     }
 
     std::vector<const CivName *> matches;
@@ -595,4 +598,4 @@ CivChoice chooseCiv(const std::vector<CivName> &civs, std::string_view text)
     return choice;
 }
 
-}  // namespace civnames
+} // namespace civnames

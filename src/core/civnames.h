@@ -117,16 +117,19 @@ struct CivChoice {
     std::string error;  // otherwise, a text that completes "SAVE: ..."
 };
 
-// Picks the civilization that text names among civs (nameCivs' list): a
-// whole number (optionally negative) is the civilization's number; anything
-// else is a name, matched without regard to case, against each
+// What a --civ text asks for: a whole number, optionally signed, is a
+// civilization's number (number is set when it fits in 32 bits); anything
+// else is a name. So a command can refuse a number no civilization can have
+// before it opens the save.
+enum class CivText { Number, BadNumber, Name };
+CivText readCivText(std::string_view text, int32_t &number);
+
+// Picks the civilization that text (see readCivText) names among civs
+// (nameCivs' list). A name is matched without regard to case against each
 // civilization's name, noun, adjective and leader ("japan", "Japanese",
 // "Tokugawa"; "civ 3" for one that nothing names). A name that matches two
 // civilizations or more is an error that lists them.
 CivChoice chooseCiv(const std::vector<CivName> &civs, std::string_view text);
-
-// Whether text is a whole number, as chooseCiv reads it.
-bool isCivNumber(std::string_view text);
 
 // Texts of a rules record as UTF-8: Windows-1252 up to the first NUL or the
 // field's end. Control characters and the code page's five unused bytes
@@ -137,4 +140,4 @@ std::string fromWindows1252(const uint8_t *text, size_t size);
 // that Windows-1252 can spell (ASCII, Latin-1, Š, Œ, Ž, Ÿ).
 bool sameIgnoringCase(std::string_view a, std::string_view b);
 
-}  // namespace civnames
+} // namespace civnames

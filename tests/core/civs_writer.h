@@ -242,4 +242,4 @@ inline Bytes scoreHistory(int civs, int turns)
     return HistoryWriter().hist(turns).turns(civs, 0, turns).done();
 }
 
-}  // namespace civs
+} // namespace civs

@@ -30,7 +30,7 @@ void PrintTo(const CivName &civ, std::ostream *out)
          << (civ.colour ? std::to_string(*civ.colour) : "-") << " | " << sourceTag(civ.source);
 }
 
-}  // namespace civnames
+} // namespace civnames
 
 namespace {
 
@@ -164,19 +164,37 @@ std::vector<NameCase> sourceCases()
 {
     std::vector<RaceRecord> unnamedJapan = ScenarioRaces;
     unnamedJapan[8].name.clear();
+    const Row japan{1, "Japan", Source::Save};
+    const Row russia{2, "Russia", Source::Save};
+    const Row standardJapan{1, "Japan", Source::Standard};
+    const Row standardRussia{2, "Russia", Source::Standard};
+    const Row standardMaya{3, "Maya", Source::Standard};
+    const Row none1{1, "civ 1", Source::None};
+    const Row none2{2, "civ 2", Source::None};
+    const Row none3{3, "civ 3", Source::None};
+    const Races tooFew = {{"Barbarians", "", "", "", 0}, {"Game Rome", "Romans", "Roman", "Caesar", 1}};
+    const Races emptyName = {{"Barbarians", "", "", "", 0}, {"", "", "", "", 1}};
     return {
-        {"ScenarioRules", scenarioSave({0, 8, 5, 1}), std::nullopt, {{1, "Japan", Source::Save}, {2, "Russia", Source::Save}, {3, "Mycenae", Source::Save}}},
-        {"ScenarioRulesBeforeTheGames", scenarioSave({0, 8, 5, 1}), gameRaces(), {{1, "Japan", Source::Save}, {2, "Russia", Source::Save}, {3, "Mycenae", Source::Save}}},
-        {"StandardRules", standardSave({0, 9, 6, 31}), std::nullopt, {{1, "Japan", Source::Standard}, {2, "Russia", Source::Standard}, {3, "Maya", Source::Standard}}},
-        {"InstalledGameBeforeStandard", standardSave({0, 9, 6, 31}), gameRaces(), {{1, "Game 9", Source::Game}, {2, "Game 6", Source::Game}, {3, "Maya", Source::Standard}}},
-        {"EmptySlotAndSlotNeverWritten", scenarioSave({0, 8, -1}), std::nullopt, {{1, "Japan", Source::Save}, {2, "civ 2", Source::None}, {3, "civ 3", Source::None}}},
+        {"ScenarioRules", scenarioSave({0, 8, 5, 1}), std::nullopt,
+         {japan, russia, {3, "Mycenae", Source::Save}}},
+        {"ScenarioRulesBeforeTheGames", scenarioSave({0, 8, 5, 1}), gameRaces(),
+         {japan, russia, {3, "Mycenae", Source::Save}}},
+        {"StandardRules", standardSave({0, 9, 6, 31}), std::nullopt,
+         {standardJapan, standardRussia, standardMaya}},
+        {"InstalledGameBeforeStandard", standardSave({0, 9, 6, 31}), gameRaces(),
+         {{1, "Game 9", Source::Game}, {2, "Game 6", Source::Game}, standardMaya}},
+        {"EmptySlotAndSlotNeverWritten", scenarioSave({0, 8, -1}), std::nullopt, {japan, none2, none3}},
         // A scenario's rules alone name its players: race 12 would be Persia
         // in the standard table, and wrong here.
-        {"RaceBeyondTheScenariosRules", scenarioSave({0, 8, 12, 10}), gameRaces(), {{1, "Japan", Source::Save}, {2, "civ 2", Source::None}, {3, "civ 3", Source::None}}},
-        {"RaceBeyondTheStandardTable", standardSave({0, 9, 32, 31}), std::nullopt, {{1, "Japan", Source::Standard}, {2, "civ 2", Source::None}, {3, "Maya", Source::Standard}}},
-        {"RaceWithoutAName", scenarioSave({0, 8, 5}, civs::raceSection(unnamedJapan)), std::nullopt, {{1, "civ 1", Source::None}, {2, "Russia", Source::Save}, {3, "civ 3", Source::None}}},
-        {"RulesFileNamingTooFewRaces", standardSave({0, 9, 6, 31}), Races{{"Barbarians", "", "", "", 0}, {"Game Rome", "Romans", "Roman", "Caesar", 1}}, {{1, "Japan", Source::Standard}, {2, "Russia", Source::Standard}, {3, "Maya", Source::Standard}}},
-        {"EmptyNameInTheInstalledGame", standardSave({0, 1, 6}), Races{{"Barbarians", "", "", "", 0}, {"", "", "", "", 1}}, {{1, "Rome", Source::Standard}, {2, "Russia", Source::Standard}, {3, "civ 3", Source::None}}},
+        {"RaceBeyondTheScenariosRules", scenarioSave({0, 8, 12, 10}), gameRaces(), {japan, none2, none3}},
+        {"RaceBeyondTheStandardTable", standardSave({0, 9, 32, 31}), std::nullopt,
+         {standardJapan, none2, standardMaya}},
+        {"RaceWithoutAName", scenarioSave({0, 8, 5}, civs::raceSection(unnamedJapan)), std::nullopt,
+         {none1, russia, none3}},
+        {"RulesFileNamingTooFewRaces", standardSave({0, 9, 6, 31}), tooFew,
+         {standardJapan, standardRussia, standardMaya}},
+        {"EmptyNameInTheInstalledGame", standardSave({0, 1, 6}), emptyName,
+         {{1, "Rome", Source::Standard}, standardRussia, none3}},
     };
 }
 
@@ -415,13 +433,20 @@ struct RealCase {
 
 const std::vector<RealCase> RealNames = {
     {"COTM162_C3C122_01.SAV",
-     {{1, "England", Source::Save}, {2, "Spain", Source::Save}, {3, "France", Source::Save}, {4, "Zululand", Source::Save}, {5, "Celts", Source::Save}, {6, "Japan", Source::Save}, {7, "Scandinavia", Source::Save}, {8, "Germany", Source::Save}, {9, "Byzantines", Source::Save}}},
+     {{1, "England", Source::Save}, {2, "Spain", Source::Save}, {3, "France", Source::Save},
+      {4, "Zululand", Source::Save}, {5, "Celts", Source::Save}, {6, "Japan", Source::Save},
+      {7, "Scandinavia", Source::Save}, {8, "Germany", Source::Save}, {9, "Byzantines", Source::Save}}},
     {"COTM163_C3C122_01.SAV",
-     {{1, "Japan", Source::Save}, {2, "Germany", Source::Save}, {3, "China", Source::Save}, {4, "Iroquois", Source::Save}, {5, "Scandinavia", Source::Save}, {6, "Zululand", Source::Save}, {7, "Persia", Source::Save}, {8, "Egypt", Source::Save}}},
+     {{1, "Japan", Source::Save}, {2, "Germany", Source::Save}, {3, "China", Source::Save},
+      {4, "Iroquois", Source::Save}, {5, "Scandinavia", Source::Save}, {6, "Zululand", Source::Save},
+      {7, "Persia", Source::Save}, {8, "Egypt", Source::Save}}},
     {"unc-test.sav",
-     {{1, "England", Source::Standard}, {2, "Celts", Source::Standard}, {3, "Mongols", Source::Standard}, {4, "Korea", Source::Standard}}},
+     {{1, "England", Source::Standard}, {2, "Celts", Source::Standard}, {3, "Mongols", Source::Standard},
+      {4, "Korea", Source::Standard}}},
     {"space-race-victory.SAV",
-     {{1, "Russia", Source::Standard}, {2, "Arabia", Source::Standard}, {3, "Inca", Source::Standard}, {4, "Rome", Source::Standard}, {5, "Spain", Source::Standard}, {6, "Babylon", Source::Standard}, {7, "Germany", Source::Standard}, {8, "India", Source::Standard}}},
+     {{1, "Russia", Source::Standard}, {2, "Arabia", Source::Standard}, {3, "Inca", Source::Standard},
+      {4, "Rome", Source::Standard}, {5, "Spain", Source::Standard}, {6, "Babylon", Source::Standard},
+      {7, "Germany", Source::Standard}, {8, "India", Source::Standard}}},
 };
 
 save::SaveImage realImage(const std::string &name)
@@ -571,7 +596,8 @@ TEST_F(CivNamesInstalledGame, SteamEditionNamesAGameOnTheStandardRules)
     const std::optional<history::ScoreSection> section = history::readScoreSection(image.data(), image.size());
     ASSERT_TRUE(section);
     EXPECT_EQ(rows(civnames::nameCivs(image.data(), image.size(), *section)),
-              (std::vector<Row>{{1, "Nippon", Source::Game}, {2, "Russia", Source::Standard}, {3, "civ 3", Source::None}}));
+              (std::vector<Row>{
+                  {1, "Nippon", Source::Game}, {2, "Russia", Source::Standard}, {3, "civ 3", Source::None}}));
 }
 
 // Picking a civilization as --civ does.
@@ -623,6 +649,9 @@ TEST(CivChoice, ByNumberOrByNameCaseBlind)
         {"1.5", Outcome::NotListed, 0, "no civilization of the score history is called '1.5'"},
         {"", Outcome::NotListed, 0, nullptr},
         {"-", Outcome::NotListed, 0, nullptr},
+        {"+-1", Outcome::NotListed, 0, "no civilization of the score history is called '+-1'"},
+        {"--1", Outcome::NotListed, 0, "no civilization of the score history is called '--1'"},
+        {"1 ", Outcome::NotListed, 0, "no civilization of the score history is called '1 '"},
         {"\xC3", Outcome::NotListed, 0, nullptr},  // not UTF-8: matches nothing, reads nothing past it
     };
     for (const ChoiceCase &c : cases) {
@@ -678,4 +707,4 @@ TEST(CivNames, CaseBlindForEveryLetterOfTheCodePage)
     }
 }
 
-}  // namespace
+} // namespace
