@@ -583,6 +583,9 @@ TEST_F(CivNamesInstalledGame, RulesFileBesideTheConquestsSaveFolders)
     }
 }
 
+#ifndef _WIN32
+// Outside Windows the Steam library in the home folder is one of the game's
+// places (on Windows only the registry is: see savefolders.h).
 TEST_F(CivNamesInstalledGame, SteamEditionNamesAGameOnTheStandardRules)
 {
     const fs::path root =
@@ -599,6 +602,7 @@ TEST_F(CivNamesInstalledGame, SteamEditionNamesAGameOnTheStandardRules)
               (std::vector<Row>{
                   {1, "Nippon", Source::Game}, {2, "Russia", Source::Standard}, {3, "civ 3", Source::None}}));
 }
+#endif
 
 // Picking a civilization as --civ does.
 struct ChoiceCase {
