@@ -45,11 +45,12 @@
 //   length covers only the first part of a record; more follows it before
 //   the next tag, so each record is found by its tag and its slot number.
 //   The rules of a scenario keep a LEAD section of their own (its players as
-//   the scenario sets them up); it lies before the game's and reads as no
-//   slot 0, since its second number is a record length.
+//   the scenario sets them up), and a text in them may hold "LEAD": the walk
+//   starts where the rules end.
 //
-// Example: COTM163 is a scenario; its rules lie at 562 to 202,191 and hold
-// 32 races; race 9 is "Japan" (leader "Tokugawa", noun "Japanese", colour 4).
+// Example: COTM163 is a scenario; B is 210,134, so its rules lie at 562 to
+// 210,696, where the game's GAME tag is. They hold RACE at 77,589, with 32
+// races; race 9 is "Japan" (leader "Tokugawa", noun "Japanese", colour 4).
 // The LEAD record of slot 1 lies at 1,286,566 and gives race 9: civilization
 // 1 is Japan. The cities of each slot bear the names of its race's list, which
 // is how these race numbers were checked to count from the barbarians at 0.
@@ -298,7 +299,8 @@ char32_t folded(char32_t c)
 // The sixteen civilizations of Civilization III (2001), the eight that Play
 // the World added (2002) and the seven of Conquests (2003), 31 in all, with
 // their leaders, as the games' manuals and their Wikipedia articles list
-// them; Conquests' editor numbers them in that order, after the barbarians.
+// them; the standard rules number them in that order, after the barbarians
+// (race 0).
 // The texts (name, noun, adjective, leader) and the default colours are
 // those of the standard rules as the Conquests scenario saves in
 // tests/data/saves carry them for the civilizations they leave unchanged.
