@@ -1,4 +1,9 @@
 // Reads vantorel's command line and has the window act on it.
+//
+// The options follow the usual conventions: --max N and --max=N, -h and -v
+// alone or run together (-hv), and -- before saves whose names begin with a
+// dash. Every wrong option is named, and a missing value is reported before
+// unknown names.
 #include "app_commandline.h"
 
 #include "core/chart.h"
@@ -7,24 +12,36 @@
 #include "formchart/formchart.h"
 #include "vcl/forms.h"
 
-#include <QCommandLineParser>
-#include <QFile>
-
 #include <vector>
 
 namespace app {
 
 namespace {
 
-const QString UsageLine = QStringLiteral("Usage: vantorel [--max N] [SAVE...]");
+const char *const UsageLine = "Usage: vantorel [--max N] [SAVE...]";
+
+const char *const HelpText =
+    "Usage: vantorel [--max N] [SAVE...]\n"
+    "Charts the score history of Civilization III saved games. Each SAVE is opened in turn\n"
+    "as File > Open Civ III Save opens it, so compressed saves are drawn over each other.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     Displays this help.\n"
+    "  -v, --version  Displays version information.\n"
+    "  --max <N>      the text to type into the MaxScore box first; with saves and\n"
+    "                 without it, the box gets the smallest multiple of 1000 that\n"
+    "                 holds every curve\n"
+    "\n"
+    "Arguments:\n"
+    "  SAVE           saved games to open, in order\n";
 
 // The scale that fits the score tables these saves load, each taken as
 // LoadSave takes it. A save that gives none adds nothing.
-int32_t fittingMaxScoreOf(const QStringList &saves)
+int32_t fittingMaxScoreOf(const vcl::TStrings &saves)
 {
     std::vector<chart::ScoreTable> tables;
-    for (const QString &save : saves) {
-        const save::SaveImage image = save::openSaveImage(vcl::coreFileName(save));
+    for (const vcl::String &save : saves) {
+        const save::SaveImage image = save::openSaveImage(save);
         if (!image.looksLikeSave())
             continue;
         if (const auto table = history::scoreTableOf(image.bytes.data(), image.bytes.size()))
@@ -35,65 +52,86 @@ int32_t fittingMaxScoreOf(const QStringList &saves)
 
 } // namespace
 
-CommandLine parseCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &err)
+CommandLine parseCommandLine(const vcl::TStrings &arguments, std::ostream &out, std::ostream &err)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Charts the score history of Civilization III saved games. Each SAVE is opened in turn\n"
-        "as File > Open Civ III Save opens it, so compressed saves are drawn over each other."));
-    // Not addHelpOption: its --help-all would promise Qt's options, which
-    // only Qt's own help, and its exit, can list.
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Displays this help."));
-    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Displays version information."));
-    const QCommandLineOption max(
-        QStringLiteral("max"),
-        QStringLiteral("the text to type into the MaxScore box first; with saves and without "
-                       "it, the box gets the smallest multiple of 1000 that holds every curve"),
-        QStringLiteral("N"));
-    parser.addOptions({help, version, max});
-    parser.addPositionalArgument(QStringLiteral("SAVE"), QStringLiteral("saved games to open, in order"),
-                                 QStringLiteral("[SAVE...]"));
-
     CommandLine line;
-    if (!parser.parse(arguments)) {
-        err << "vantorel: " << parser.errorText() << '\n' << UsageLine << '\n';
-        err.flush();
+    bool help = false;
+    bool version = false;
+    vcl::String error;              // the last error of a known option
+    vcl::TStrings unknown;          // every unknown option's name
+    bool optionsEnded = false;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const vcl::String &argument = arguments[i];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            line.saves.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument.starts_with("--")) {
+            const size_t equals = argument.find('=');
+            const vcl::String name = argument.substr(2, equals == vcl::String::npos ? vcl::String::npos : equals - 2);
+            const bool hasValue = equals != vcl::String::npos;
+            if (name == "max") {
+                if (hasValue)
+                    line.maxText = argument.substr(equals + 1);
+                else if (i + 1 < arguments.size())
+                    line.maxText = arguments[++i];
+                else
+                    error = "Missing value after '--max'.";
+            } else if (name == "help" || name == "version") {
+                if (hasValue)
+                    error = "Unexpected value after '--" + name + "'.";
+                else
+                    (name == "help" ? help : version) = true;
+            } else {
+                unknown.push_back(name);
+            }
+        } else {
+            // One dash: single-letter options, run together.
+            for (size_t c = 1; c < argument.size(); ++c) {
+                if (argument[c] == 'h')
+                    help = true;
+                else if (argument[c] == 'v')
+                    version = true;
+                else
+                    unknown.push_back(argument.substr(c, 1));
+            }
+        }
+    }
+
+    if (!error.empty() || !unknown.empty()) {
+        if (error.empty() && unknown.size() == 1) {
+            error = "Unknown option '" + unknown.front() + "'.";
+        } else if (error.empty()) {
+            error = "Unknown options: ";
+            for (size_t u = 0; u < unknown.size(); ++u)
+                error += (u ? ", " : "") + unknown[u];
+            error += '.';
+        }
+        err << "vantorel: " << error << '\n' << UsageLine << '\n' << std::flush;
         line.exitCode = ExitUsage;
         return line;
     }
-    if (parser.isSet(help)) {
-        // Qt names the program by the path it was started with.
-        QString text = parser.helpText();
-        text.replace(0, text.indexOf(QLatin1Char('\n')), UsageLine);
-        out << text;
-        if (!text.endsWith(QLatin1Char('\n')))
-            out << '\n';
-        out.flush();
+    if (help) {
+        out << HelpText << std::flush;
         line.exitCode = ExitOk;
         return line;
     }
-    if (parser.isSet(version)) {
-        out << "vantorel " << VANTOREL_VERSION << '\n';
-        out.flush();
+    if (version) {
+        out << "vantorel " << VANTOREL_VERSION << '\n' << std::flush;
         line.exitCode = ExitOk;
         return line;
     }
-    if (parser.isSet(max))
-        line.maxText = parser.value(max);
-    line.saves = parser.positionalArguments();
     return line;
 }
 
 void applyCommandLine(TFormMain &form, const CommandLine &line)
 {
-    std::optional<QString> maxText = line.maxText;
-    if (!maxText && line.saves.isEmpty())
+    std::optional<vcl::String> maxText = line.maxText;
+    if (!maxText && line.saves.empty())
         return;
     // The scale is set before the saves are opened, as a user would type it.
     if (!maxText)
-        maxText = QString::number(fittingMaxScoreOf(line.saves));
+        maxText = vcl::IntToStr(fittingMaxScoreOf(line.saves));
     // The window's first paint comes first, as it does before a user acts.
     vcl::Application->ProcessMessages();
     form.SetMaxScoreText(*maxText);

@@ -3,11 +3,10 @@
 // open each save as the Open command does.
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QTextStream>
+#include "vcl/sysutils.h"
 
 #include <optional>
+#include <ostream>
 
 class TFormMain;
 
@@ -17,16 +16,16 @@ inline constexpr int ExitOk = 0;
 inline constexpr int ExitUsage = 2;
 
 struct CommandLine {
-    std::optional<QString> maxText;  // --max N: the text for the box, as typed
-    QStringList saves;               // the saves to open, in order
-    std::optional<int> exitCode;     // set when the program ends here
+    std::optional<vcl::String> maxText;  // --max N: the text for the box, as typed
+    vcl::TStrings saves;                 // the saves to open, in order
+    std::optional<int> exitCode;         // set when the program ends here
 };
 
-// Reads the arguments, the program's name first, once Qt has taken its own
-// options (-platform, -style) out. --help and --version print on out and end
-// the program with ExitOk; a wrong option prints the reason and the usage
-// line on err and ends it with ExitUsage.
-CommandLine parseCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &err);
+// Reads the arguments, the program's name first, once the system has taken
+// its own options (Qt's -platform, -style) out. --help and --version print on
+// out and end the program with ExitOk; a wrong option prints the reason and
+// the usage line on err and ends it with ExitUsage.
+CommandLine parseCommandLine(const vcl::TStrings &arguments, std::ostream &out, std::ostream &err);
 
 // Sets the box, to --max or, with saves and no --max, to the scale that fits
 // them, then opens the saves in order. Each action's repaints run before the

@@ -3,15 +3,15 @@
 //
 // The application object lives in this scope, so the window and its
 // components are destroyed when Run has returned (or creation has failed),
-// before the entry returns and while Qt is whole. The command line is read
-// once the Qt application exists, when Qt has taken its own options out.
+// before the entry returns and while the system's side is whole. The command
+// line is read once the application is initialized, when the system has
+// taken its own options out (Qt's -platform and -style).
 #include "app_commandline.h"
 #include "formchart/formchart.h"
 
 #include "vcl/forms.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
+#include <iostream>
 
 int main(int argc, char *argv[])
 {
@@ -19,9 +19,8 @@ int main(int argc, char *argv[])
     int result = app::ExitOk;
     try {
         vcl::Application->Initialize();
-        QTextStream out(stdout);
-        QTextStream err(stderr);
-        const app::CommandLine line = app::parseCommandLine(QCoreApplication::arguments(), out, err);
+        const vcl::TStrings arguments(argv, argv + argc);
+        const app::CommandLine line = app::parseCommandLine(arguments, std::cout, std::cerr);
         if (line.exitCode) {
             result = *line.exitCode;
         } else {

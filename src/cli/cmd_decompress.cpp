@@ -8,9 +8,10 @@
 // OUT behind, and an OUT that existed before is kept as it was.
 #include "cli/commands.h"
 
+#include "vcl/qt/qtpeers.h"
+
 #include "core/savefile.h"
 
-#include "vcl/sysutils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -92,7 +93,7 @@ int runDecompress(const QStringList &arguments)
     const QString outPath = parser.positionalArguments().at(1);
 
     // A save that cannot be opened at all is named before OUT is looked at.
-    const save::SaveImage image = save::openSaveImage(vcl::coreFileName(savePath));
+    const save::SaveImage image = save::openSaveImage(vcl::qt::fromQFileName(savePath));
     if (image.form == save::SaveForm::Unreadable) {
         reportFailure(savePath, QString::fromStdString(save::saveFailureText(image)));
         return ExitBadInput;

@@ -5,11 +5,12 @@
 #include "cli/commands.h"
 #include "cli/csv.h"
 
+#include "vcl/qt/qtpeers.h"
+
 #include "core/chart.h"
 #include "core/civnames.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
-#include "vcl/sysutils.h"
 
 #include <charconv>
 #include <cstdio>
@@ -126,7 +127,7 @@ int runHistory(const QStringList &arguments)
     }
 
     const QString save = parser.positionalArguments().constFirst();
-    const save::SaveImage image = save::openSaveImage(vcl::coreFileName(save));
+    const save::SaveImage image = save::openSaveImage(vcl::qt::fromQFileName(save));
 
     // Like the window, only an image that begins with "C" is searched.
     const std::optional<history::ScoreSection> section = image.looksLikeSave()

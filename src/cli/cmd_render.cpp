@@ -2,11 +2,12 @@
 // typed and saves are opened, written as a PNG without a display.
 #include "cli/commands.h"
 
+#include "vcl/qt/qtpeers.h"
+
 #include "formchart/formchart.h"
 #include "core/chart.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
-#include "vcl/sysutils.h"
 
 #include <QFile>
 #include <QImage>
@@ -39,8 +40,8 @@ public:
     HiddenWindow()
     {
         // A message of the save folder lookup has nobody to read it here.
-        vcl::MessageBoxHook = [](vcl::TMessageKind, const QString &, const QString &text) {
-            reportFailure(QStringLiteral("registry"), text);
+        vcl::MessageBoxHook = [](vcl::TMessageKind, const vcl::String &, const vcl::String &text) {
+            reportFailure(QStringLiteral("registry"), vcl::qt::toQString(text));
         };
         vcl::Application->Initialize();
         vcl::Application->CreateForm(FormMain);
@@ -105,7 +106,7 @@ int runRender(const QStringList &arguments)
     const QStringList saves = parser.positionalArguments();
     std::vector<chart::ScoreTable> tables;
     for (const QString &save : saves) {
-        const save::SaveImage image = save::openSaveImage(vcl::coreFileName(save));
+        const save::SaveImage image = save::openSaveImage(vcl::qt::fromQFileName(save));
         if (image.form == save::SaveForm::Unreadable) {
             reportFailure(save, QString::fromStdString(image.error));
             return ExitBadInput;
@@ -130,7 +131,7 @@ int runRender(const QStringList &arguments)
         window.settle();
     }
     if (maxText) {
-        FormMain->MemoMaxScore->SetText(*maxText);
+        FormMain->MemoMaxScore->SetText(maxText->toStdString());
         window.settle();
     }
     if (parser.isSet(clearOption)) {
@@ -138,13 +139,13 @@ int runRender(const QStringList &arguments)
         window.settle();
     }
     for (const QString &save : saves) {
-        vcl::TOpenDialog::ExecuteHook = [&save](const vcl::TOpenDialog &) { return save; };
+        vcl::TOpenDialog::ExecuteHook = [&save](const vcl::TOpenDialog &) { return vcl::qt::fromQFileName(save); };
         FormMain->Open->Click();
         window.settle();
     }
 
     const QString output = parser.value(outputOption);
-    if (!FormMain->ClientImage().save(output, "PNG")) {
+    if (!vcl::Platform().SavePng(FormMain->ClientImage(), vcl::qt::fromQFileName(output))) {
         QFile::remove(output);
         reportFailure(output, QStringLiteral("cannot write the picture"));
         return ExitBadInput;

@@ -5,12 +5,13 @@
 // autosave.
 #include "cli/commands.h"
 
+#include "vcl/qt/qtpeers.h"
+
 #include "core/filenames.h"
 #include "core/savefile.h"
 #include "core/savefolders.h"
 #include "core/scorehistory.h"
 
-#include "vcl/sysutils.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -144,13 +145,13 @@ int runSaves(const QStringList &arguments)
 
     QString out;
     for (const SaveFolder &folder : folders)
-        out += QLatin1String(saveFolderTag(folder.kind)) + u'\t' + vcl::PathToString(folder.path) + u'\n';
+        out += QLatin1String(saveFolderTag(folder.kind)) + u'\t' + vcl::qt::toQFileName(vcl::PathToString(folder.path)) + u'\n';
     const std::vector<SaveFile> saves = savesIn(folders);
     if (count > 0 && !saves.empty()) {
         out += u'\n';
         for (size_t i = 0; i < saves.size() && i < size_t(count); ++i) {
             out += utcTime(saves[i].modified) + u'\t' + turnAndYear(saves[i].path) + u'\t'
-                + vcl::PathToString(saves[i].path) + u'\n';
+                + vcl::qt::toQFileName(vcl::PathToString(saves[i].path)) + u'\n';
         }
     }
     const QByteArray bytes = out.toUtf8();

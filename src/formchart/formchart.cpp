@@ -21,6 +21,12 @@ using namespace vcl;
 
 TFormMain *FormMain = nullptr;
 
+// The form description and the glyph, built into the program.
+void registerFormchartResources();
+namespace {
+[[maybe_unused]] const bool ResourcesRegistered = (registerFormchartResources(), true);
+} // namespace
+
 const TFormClass<TFormMain> TFormMain::ClassInfo = {
     "TFormMain",
     {
@@ -64,7 +70,7 @@ TFormMain::TFormMain(TComponent *Owner) : TForm(Owner)
 {
     // The description binds only events with the sender alone; this one
     // brings the files too.
-    OnDropFiles = [this](TObject *Sender, const QStringList &Files) { FormDropFiles(Sender, Files); };
+    OnDropFiles = [this](TObject *Sender, const TStrings &Files) { FormDropFiles(Sender, Files); };
 }
 
 TFormMain::~TFormMain() = default;
@@ -82,7 +88,7 @@ void TFormMain::LocateSaveFolder(TObject *Sender)
     // The game records where it is installed; its saves live below that.
     // Without the record the dialog opens in the first save folder found
     // elsewhere, or where it would.
-    const String GameKey = QStringLiteral("SOFTWARE\\Infogrames\\Civ3PTW");
+    const String GameKey = "SOFTWARE\\Infogrames\\Civ3PTW";
     const auto Registry = std::make_unique<TRegistry>();
     Registry->RootKey = HKEY_LOCAL_MACHINE;
     if (!Registry->KeyExists(GameKey)) {
@@ -91,12 +97,12 @@ void TFormMain::LocateSaveFolder(TObject *Sender)
     }
     try {
         if (Registry->OpenKey(GameKey, false)) {
-            OpenDialog->InitialDir = Registry->ReadString(QStringLiteral("Install_Path")) + QStringLiteral("\\Saves");
+            OpenDialog->InitialDir = Registry->ReadString("Install_Path") + "\\Saves";
             // Read from a Wine prefix, the text names a folder of that
             // prefix's Windows; the dialog is told where it is here.
             OpenDialog->InitialDirHost = Registry->HostFolder(OpenDialog->InitialDir);
         } else {
-            ShowMessage(QStringLiteral("Can not open program serial key."));
+            ShowMessage("Can not open program serial key.");
         }
         Registry->CloseKey();
     } catch (const ERegistryException &E) {
@@ -113,7 +119,7 @@ void TFormMain::OfferSaveFolders(TObject *, bool OpenInFirst)
     const std::vector<savefolders::SaveFolder> Folders = savefolders::findSaveFolders();
     for (const savefolders::SaveFolder &Folder : Folders) {
         const std::string_view Name = savefolders::saveFolderName(Folder.kind);
-        OpenDialog->Shortcuts.push_back({QString::fromUtf8(Name.data(), qsizetype(Name.size())), PathToString(Folder.path)});
+        OpenDialog->Shortcuts.push_back({String(Name), PathToString(Folder.path)});
     }
     if (OpenInFirst && !Folders.empty())
         OpenDialog->InitialDir = OpenDialog->Shortcuts.front().Folder;
@@ -138,20 +144,20 @@ void TFormMain::OpenSaveFile(const String &FileName)
     CurveColor = chart::nextCurveColor();
 }
 
-void TFormMain::OpenSaveFiles(const QStringList &FileNames)
+void TFormMain::OpenSaveFiles(const TStrings &FileNames)
 {
     for (const String &FileName : FileNames) {
         // The load says nothing of a file it cannot read; a user who named
         // it outside the dialog is told why nothing came of it.
-        const std::string Failure = save::saveFailureText(save::lookAtSave(vcl::coreFileName(FileName)));
+        const std::string Failure = save::saveFailureText(save::lookAtSave(FileName));
         if (!Failure.empty())
-            std::fprintf(stderr, "vantorel: %s: %s\n", qPrintable(FileName), Failure.c_str());
+            std::fprintf(stderr, "vantorel: %s: %s\n", FileName.c_str(), Failure.c_str());
         OpenSaveFile(FileName);
         Application->ProcessMessages();
     }
 }
 
-void TFormMain::FormDropFiles(TObject *, const QStringList &Files)
+void TFormMain::FormDropFiles(TObject *, const TStrings &Files)
 {
     OpenSaveFiles(Files);
 }
@@ -165,7 +171,7 @@ void TFormMain::LoadSave(TObject *Sender)
 {
     // A plain save is its own image; a compressed one is decoded first,
     // through a private temporary file that is gone again by now.
-    const save::SaveImage Image = save::openSaveImage(vcl::coreFileName(OpenDialog->FileName));
+    const save::SaveImage Image = save::openSaveImage(OpenDialog->FileName);
     if (Image.looksLikeSave())
         ReadScoreHistory(Sender, Image.bytes.data(), uint32_t(Image.bytes.size()));
     // A plain save's load repaints the whole window once the command is
@@ -223,8 +229,8 @@ void TFormMain::FormResize(TObject *Sender)
 
 void TFormMain::MemoMaxScoreChange(TObject *Sender)
 {
-    MaxScore = chart::readMaxScore(MemoMaxScore->Text().toStdString());
-    LabelMax->SetCaption(QString::number(MaxScore));
+    MaxScore = chart::readMaxScore(MemoMaxScore->Text());
+    LabelMax->SetCaption(IntToStr(MaxScore));
     Invalidate();
     BuildReferenceCurve(Sender);
     CurveColor = chart::nextCurveColor();
@@ -240,7 +246,7 @@ void TFormMain::ButtonClearClick(TObject *Sender)
 {
     Invalidate();
     BuildReferenceCurve(Sender);
-    LabelMax->SetCaption(QString());
+    LabelMax->SetCaption(String());
 }
 
 void TFormMain::BuildReferenceCurve(TObject *)

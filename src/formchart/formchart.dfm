@@ -65,7 +65,7 @@ object FormMain: TFormMain
         Top = 8
         Width = 25
         Height = 25
-        Glyph = ':/formchart/open-glyph.bmp'
+        Glyph = 'formchart/open-glyph.bmp'
         NumGlyphs = 2
         OnClick = OpenClick
       end

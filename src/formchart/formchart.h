@@ -48,7 +48,7 @@ public:
     void ButtonClearClick(vcl::TObject *Sender);
 
     // Handler of the form's OnDropFiles: saves dragged from a file manager.
-    void FormDropFiles(vcl::TObject *Sender, const QStringList &Files);
+    void FormDropFiles(vcl::TObject *Sender, const vcl::TStrings &Files);
 
     // What the command line and a drop do, each as a user would with the
     // box and the Open command.
@@ -61,7 +61,7 @@ public:
     // next, as between two commands. A save that cannot be opened is named
     // on standard error with the reason, then opened all the same, as a
     // confirmed name is.
-    void OpenSaveFiles(const QStringList &FileNames);
+    void OpenSaveFiles(const vcl::TStrings &FileNames);
 
     explicit TFormMain(vcl::TComponent *Owner);
     ~TFormMain() override;

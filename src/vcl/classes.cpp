@@ -10,9 +10,9 @@
 
 #include "vcl/forms.h"
 
-#include <QHash>
-
 #include <algorithm>
+#include <charconv>
+#include <map>
 
 namespace vcl {
 
@@ -22,21 +22,21 @@ namespace vcl {
 int TValue::toInt() const
 {
     if (kind != Integer)
-        throw EReadError(QStringLiteral("Invalid property value"));
+        throw EReadError("Invalid property value");
     return int(integer);
 }
 
 const String &TValue::toText() const
 {
     if (kind != Text)
-        throw EReadError(QStringLiteral("Invalid property value"));
+        throw EReadError("Invalid property value");
     return text;
 }
 
 const String &TValue::toIdent() const
 {
     if (kind != Identifier)
-        throw EReadError(QStringLiteral("Invalid property value"));
+        throw EReadError("Invalid property value");
     return text;
 }
 
@@ -64,14 +64,14 @@ TComponent::~TComponent()
 TComponent *TComponent::FindComponent(const String &name) const
 {
     for (TComponent *component : m_components)
-        if (component->Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (SameText(component->Name, name))
             return component;
     return nullptr;
 }
 
 void TComponent::SetProperty(const String &name, const TValue &value)
 {
-    if (name == QLatin1String("Left") || name == QLatin1String("Top")) {
+    if (name == "Left" || name == "Top") {
         value.toInt();  // a non-visual component's place on the designer's grid
         return;
     }
@@ -85,12 +85,12 @@ void TComponent::SetEvent(const String &name, TNotifyEvent)
 
 void TComponent::InsertChild(TComponent *child)
 {
-    throw EReadError(QStringLiteral("%1 cannot hold %2").arg(Name, child->Name));
+    throw EReadError(Name + " cannot hold " + child->Name);
 }
 
 void TComponent::unknownProperty(const String &name) const
 {
-    throw EReadError(QStringLiteral("Error reading %1.%2: Property %2 does not exist").arg(Name, name));
+    throw EReadError("Error reading " + Name + '.' + name + ": Property " + name + " does not exist");
 }
 
 void TComponent::fire(const TNotifyEvent &handler, TObject *sender)
@@ -102,18 +102,24 @@ void TComponent::fire(const TNotifyEvent &handler, TObject *sender)
     } catch (const Exception &exception) {
         Application->ShowException(exception);
     } catch (const std::exception &exception) {
-        Application->ShowException(Exception(String::fromLocal8Bit(exception.what())));
+        Application->ShowException(Exception(exception.what()));
     }
 }
 
 // ---------------------------------------------------------------------------
-// Classes that descriptions may name
+// Classes that descriptions may name, and data built into the program
 
 namespace {
 
-QHash<String, TComponentFactory> &classRegistry()
+std::map<String, TComponentFactory> &classRegistry()
 {
-    static QHash<String, TComponentFactory> registry;
+    static std::map<String, TComponentFactory> registry;
+    return registry;
+}
+
+std::map<String, TResource> &resourceRegistry()
+{
+    static std::map<String, TResource> registry;
     return registry;
 }
 
@@ -121,13 +127,53 @@ QHash<String, TComponentFactory> &classRegistry()
 
 void RegisterClass(const String &className, TComponentFactory factory)
 {
-    classRegistry().insert(className, std::move(factory));
+    classRegistry()[className] = std::move(factory);
+}
+
+const TResource *FindResource(const String &name)
+{
+    const auto found = resourceRegistry().find(name);
+    return found == resourceRegistry().end() ? nullptr : &found->second;
+}
+
+void RegisterResource(const String &name, const unsigned char *data, size_t size)
+{
+    resourceRegistry()[name] = TResource{data, size};
 }
 
 // ---------------------------------------------------------------------------
 // The description reader
 
 namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isIdentifierChar(char c)
+{
+    return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+void appendUtf8(String &text, uint32_t code)
+{
+    if (code < 0x80) {
+        text += char(code);
+    } else if (code < 0x800) {
+        text += char(0xC0 | code >> 6);
+        text += char(0x80 | (code & 0x3F));
+    } else {
+        text += char(0xE0 | code >> 12);
+        text += char(0x80 | (code >> 6 & 0x3F));
+        text += char(0x80 | (code & 0x3F));
+    }
+}
 
 class Parser {
 public:
@@ -136,16 +182,16 @@ public:
 
     void readRoot(TComponent *root, const String &rootClass)
     {
-        expectWord(QStringLiteral("object"));
+        expectWord("object");
         root->Name = readIdentifier();
         expectChar(':');
         const String className = readIdentifier();
         if (className != rootClass)
-            fail(QStringLiteral("the description is of %1, not %2").arg(className, rootClass));
+            fail("the description is of " + className + ", not " + rootClass);
         readBody(root, root);
         skipBlanks();
         if (m_pos != m_text.size())
-            fail(QStringLiteral("text after the last 'end'"));
+            fail("text after the last 'end'");
         for (TComponent *component : m_created)
             component->Loaded();
         root->Loaded();
@@ -157,23 +203,23 @@ private:
     {
         for (;;) {
             const String word = readIdentifier();
-            if (word == QLatin1String("end"))
+            if (word == "end")
                 return;
-            if (word == QLatin1String("object")) {
+            if (word == "object") {
                 readChild(component, root);
                 continue;
             }
             String name = word;
             while (peekChar('.')) {
                 ++m_pos;
-                name += QLatin1Char('.') + readIdentifier();
+                name += '.' + readIdentifier();
             }
             expectChar('=');
             const TValue value = readValue();
-            if (name.startsWith(QLatin1String("On")) && value.kind == TValue::Identifier) {
+            if (name.starts_with("On") && value.kind == TValue::Identifier) {
                 TNotifyEvent handler = m_published.findMethod(value.text);
                 if (!handler)
-                    fail(QStringLiteral("Method %1 not found").arg(value.text));
+                    fail("Method " + value.text + " not found");
                 component->SetEvent(name, std::move(handler));
             } else {
                 component->SetProperty(name, value);
@@ -186,14 +232,14 @@ private:
         const String name = readIdentifier();
         expectChar(':');
         const String className = readIdentifier();
-        const auto factory = classRegistry().constFind(className);
-        if (factory == classRegistry().constEnd())
-            fail(QStringLiteral("Class %1 not found").arg(className));
-        TComponent *child = (*factory)(root);
+        const auto factory = classRegistry().find(className);
+        if (factory == classRegistry().end())
+            fail("Class " + className + " not found");
+        TComponent *child = factory->second(root);
         child->Name = name;
         m_created.push_back(child);
         if (!m_published.bindField(name, child))
-            fail(QStringLiteral("Field %1 not found").arg(name));
+            fail("Field " + name + " not found");
         parent->InsertChild(child);
         readBody(child, root);
     }
@@ -203,27 +249,28 @@ private:
         skipBlanks();
         TValue value;
         if (m_pos >= m_text.size())
-            fail(QStringLiteral("value expected"));
-        const QChar c = m_text.at(m_pos);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('#')) {
+            fail("value expected");
+        const char c = m_text[m_pos];
+        if (c == '\'' || c == '#') {
             value.kind = TValue::Text;
             value.text = readText();
-        } else if (c == QLatin1Char('-') || c.isDigit()) {
+        } else if (c == '-' || isDigit(c)) {
             value.kind = TValue::Integer;
-            const qsizetype start = m_pos++;
-            while (m_pos < m_text.size() && m_text.at(m_pos).isDigit())
+            const size_t start = m_pos++;
+            while (m_pos < m_text.size() && isDigit(m_text[m_pos]))
                 ++m_pos;
-            bool ok = false;
-            value.integer = m_text.mid(start, m_pos - start).toLongLong(&ok);
-            if (!ok)
-                fail(QStringLiteral("number expected"));
-        } else if (c == QLatin1Char('[')) {
+            const char *first = m_text.data() + start;
+            const char *last = m_text.data() + m_pos;
+            const auto [end, error] = std::from_chars(first, last, value.integer);
+            if (error != std::errc() || end != last)
+                fail("number expected");
+        } else if (c == '[') {
             value.kind = TValue::Set;
             ++m_pos;
             skipBlanks();
             if (!peekChar(']')) {
                 do {
-                    value.set << readIdentifier();
+                    value.set.push_back(readIdentifier());
                 } while (acceptChar(','));
             }
             expectChar(']');
@@ -239,28 +286,30 @@ private:
     {
         String text;
         for (;;) {
-            if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('\'')) {
+            if (m_pos < m_text.size() && m_text[m_pos] == '\'') {
                 ++m_pos;
                 for (;;) {
-                    if (m_pos >= m_text.size() || m_text.at(m_pos) == QLatin1Char('\n'))
-                        fail(QStringLiteral("unterminated text"));
-                    const QChar q = m_text.at(m_pos++);
-                    if (q != QLatin1Char('\''))
+                    if (m_pos >= m_text.size() || m_text[m_pos] == '\n')
+                        fail("unterminated text");
+                    const char q = m_text[m_pos++];
+                    if (q != '\'')
                         text += q;
-                    else if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('\''))
-                        text += m_text.at(m_pos++);
+                    else if (m_pos < m_text.size() && m_text[m_pos] == '\'')
+                        text += m_text[m_pos++];
                     else
                         break;
                 }
-            } else if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('#')) {
-                const qsizetype start = ++m_pos;
-                while (m_pos < m_text.size() && m_text.at(m_pos).isDigit())
+            } else if (m_pos < m_text.size() && m_text[m_pos] == '#') {
+                const size_t start = ++m_pos;
+                while (m_pos < m_text.size() && isDigit(m_text[m_pos]))
                     ++m_pos;
-                bool ok = false;
-                const uint code = m_text.mid(start, m_pos - start).toUInt(&ok);
-                if (!ok || code > 0xFFFF)
-                    fail(QStringLiteral("character code expected"));
-                text += QChar(char16_t(code));
+                uint32_t code = 0;
+                const char *first = m_text.data() + start;
+                const char *last = m_text.data() + m_pos;
+                const auto [end, error] = std::from_chars(first, last, code);
+                if (first == last || error != std::errc() || end != last || code > 0xFFFF)
+                    fail("character code expected");
+                appendUtf8(text, code);
             } else {
                 return text;
             }
@@ -270,25 +319,24 @@ private:
     String readIdentifier()
     {
         skipBlanks();
-        const qsizetype start = m_pos;
-        while (m_pos < m_text.size()
-               && (m_text.at(m_pos).isLetterOrNumber() || m_text.at(m_pos) == QLatin1Char('_')))
+        const size_t start = m_pos;
+        while (m_pos < m_text.size() && isIdentifierChar(m_text[m_pos]))
             ++m_pos;
         if (m_pos == start)
-            fail(QStringLiteral("name expected"));
-        return m_text.mid(start, m_pos - start);
+            fail("name expected");
+        return m_text.substr(start, m_pos - start);
     }
 
     void expectWord(const String &word)
     {
         if (readIdentifier() != word)
-            fail(QStringLiteral("'%1' expected").arg(word));
+            fail("'" + word + "' expected");
     }
 
     bool peekChar(char c)
     {
         skipBlanks();
-        return m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char(c);
+        return m_pos < m_text.size() && m_text[m_pos] == c;
     }
 
     bool acceptChar(char c)
@@ -302,24 +350,24 @@ private:
     void expectChar(char c)
     {
         if (!acceptChar(c))
-            fail(QStringLiteral("'%1' expected").arg(QLatin1Char(c)));
+            fail(String("'") + c + "' expected");
     }
 
     void skipBlanks()
     {
-        while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
+        while (m_pos < m_text.size() && isBlank(m_text[m_pos]))
             ++m_pos;
     }
 
     [[noreturn]] void fail(const String &what) const
     {
-        const int line = int(m_text.left(m_pos).count(QLatin1Char('\n'))) + 1;
-        throw EReadError(QStringLiteral("Error reading form description, line %1: %2").arg(line).arg(what));
+        const auto line = std::count(m_text.begin(), m_text.begin() + std::ptrdiff_t(m_pos), '\n') + 1;
+        throw EReadError("Error reading form description, line " + std::to_string(line) + ": " + what);
     }
 
     const String &m_text;
     const TPublishedNames &m_published;
-    qsizetype m_pos = 0;
+    size_t m_pos = 0;
     std::vector<TComponent *> m_created;
 };
 

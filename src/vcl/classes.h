@@ -8,8 +8,6 @@
 
 #include "vcl/sysutils.h"
 
-#include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,9 +32,9 @@ class EReadError : public Exception {
 struct TValue {
     enum Kind { Integer, Text, Identifier, Set };
     Kind kind = Integer;
-    qint64 integer = 0;
+    int64_t integer = 0;
     String text;   // Text and Identifier
-    QStringList set;
+    TStrings set;
 
     int toInt() const;            // throws EReadError unless Integer
     const String &toText() const; // throws EReadError unless Text
@@ -91,8 +89,18 @@ struct TPublishedNames {
 // Reads a description into `root`: creates the nested components owned by
 // `root`, sets every property and binds every event. Throws EReadError when
 // the text cannot be parsed or names an unknown class, property, handler
-// or component.
+// or component. The text is UTF-8; #nn character codes are Unicode.
 void ReadComponentText(const String &text, TComponent *root, const String &rootClass,
                        const TPublishedNames &published);
+
+// Data built into the program under a name, such as a form description
+// ("forms/TFormMain.dfm") or a glyph. Null when there is none of that name.
+struct TResource {
+    const unsigned char *data;
+    size_t size;
+};
+const TResource *FindResource(const String &name);
+// Makes `data` findable under `name`; the data must outlive the program.
+void RegisterResource(const String &name, const unsigned char *data, size_t size);
 
 } // namespace vcl

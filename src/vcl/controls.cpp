@@ -1,25 +1,13 @@
-// The controls, each over the Qt widget that plays its part (a panel is a
-// plain widget, a memo a QPlainTextEdit, a button a QPushButton, a speed
-// button a QToolButton), and the menu, built into a QMenuBar. A control
-// takes the properties a description gives it one by one and refuses any
-// other; AlignControls lays out the children by their Align, top and bottom
-// strips first, then left and right, and the client control takes what is
-// left. A bevel has no widget: it is drawn on the form's surface.
+// The controls. A control takes the properties a description gives it one by
+// one and refuses any other; AlignControls lays out the children by their
+// Align, top and bottom strips first, then left and right, and the client
+// control takes what is left. What the system shows of a control is its
+// peer's: the control makes it when it joins its parent and hands it what
+// the description set so far.
 #include "vcl/controls.h"
 
-#include <QApplication>
-#include <QFrame>
-#include <QImage>
-#include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPixmap>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTextOption>
-#include <QToolButton>
-
 #include <algorithm>
+#include <cstring>
 
 namespace vcl {
 
@@ -32,23 +20,38 @@ TAlign alignFromIdent(const String &ident)
         {"alLeft", alLeft}, {"alRight", alRight}, {"alClient", alClient},
     };
     for (const auto &[name, align] : names)
-        if (ident == QLatin1String(name))
+        if (ident == name)
             return align;
-    throw EReadError(QStringLiteral("Invalid property value %1").arg(ident));
+    throw EReadError("Invalid property value " + ident);
 }
 
-Qt::Alignment qtAlignment(const String &ident)
+TAlignment alignmentFromIdent(const String &ident)
 {
-    if (ident == QLatin1String("taLeftJustify"))
-        return Qt::AlignLeft;
-    if (ident == QLatin1String("taRightJustify"))
-        return Qt::AlignRight;
-    if (ident == QLatin1String("taCenter"))
-        return Qt::AlignHCenter;
-    throw EReadError(QStringLiteral("Invalid property value %1").arg(ident));
+    if (ident == "taLeftJustify")
+        return taLeftJustify;
+    if (ident == "taRightJustify")
+        return taRightJustify;
+    if (ident == "taCenter")
+        return taCenter;
+    throw EReadError("Invalid property value " + ident);
 }
 
 } // namespace
+
+TColor clBtnFace()
+{
+    return Platform().SystemColor(TSystemColor::BtnFace);
+}
+
+TColor clBtnShadow()
+{
+    return Platform().SystemColor(TSystemColor::BtnShadow);
+}
+
+TColor clBtnHighlight()
+{
+    return Platform().SystemColor(TSystemColor::BtnHighlight);
+}
 
 // ---------------------------------------------------------------------------
 // TControl
@@ -61,53 +64,50 @@ TControl::~TControl()
         auto &siblings = m_parent->m_controls;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
-    delete m_widget.data();
+    for (TControl *child : m_controls)
+        child->m_parent = nullptr;
 }
 
-void TControl::setWidget(QWidget *widget)
+void TControl::adoptPeer(std::unique_ptr<TControlPeer> peer)
 {
-    m_widget = widget;
+    m_peer = std::move(peer);
+    if (m_peer)
+        m_peer->SetBounds(m_bounds);
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
-    const QSize oldSize = m_bounds.size();
-    m_bounds = QRect(ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0));
-    applyBounds();
-    // Done here rather than on Qt's resize event, which a hidden window
-    // only receives when it is shown.
-    if (m_bounds.size() != oldSize)
+    const TRect old = m_bounds;
+    m_bounds = TRect{ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0)};
+    if (m_peer)
+        m_peer->SetBounds(m_bounds);
+    if (m_bounds.Width != old.Width || m_bounds.Height != old.Height)
         AlignControls();
-}
-
-void TControl::applyBounds()
-{
-    if (m_widget)
-        m_widget->setGeometry(m_bounds);
 }
 
 void TControl::SetProperty(const String &name, const TValue &value)
 {
-    if (name == QLatin1String("Left"))
-        m_bounds.moveLeft(value.toInt());
-    else if (name == QLatin1String("Top"))
-        m_bounds.moveTop(value.toInt());
-    else if (name == QLatin1String("Width"))
-        m_bounds.setWidth(value.toInt());
-    else if (name == QLatin1String("Height"))
-        m_bounds.setHeight(value.toInt());
-    else if (name == QLatin1String("Align"))
+    if (name == "Left")
+        m_bounds.Left = value.toInt();
+    else if (name == "Top")
+        m_bounds.Top = value.toInt();
+    else if (name == "Width")
+        m_bounds.Width = value.toInt();
+    else if (name == "Height")
+        m_bounds.Height = value.toInt();
+    else if (name == "Align")
         m_align = alignFromIdent(value.toIdent());
-    else if (name == QLatin1String("TabOrder"))
+    else if (name == "TabOrder")
         m_tabOrder = value.toInt();
     else
         unknownProperty(name);
-    applyBounds();
+    if (m_peer)
+        m_peer->SetBounds(m_bounds);
 }
 
 void TControl::SetEvent(const String &name, TNotifyEvent handler)
 {
-    if (name == QLatin1String("OnClick"))
+    if (name == "OnClick")
         OnClick = std::move(handler);
     else
         TComponent::SetEvent(name, std::move(handler));
@@ -116,23 +116,28 @@ void TControl::SetEvent(const String &name, TNotifyEvent handler)
 void TControl::InsertChild(TComponent *child)
 {
     auto *control = dynamic_cast<TControl *>(child);
-    if (!control || !clientWidget())
+    if (!control || !clientPeer())
         TComponent::InsertChild(child);
-    control->m_parent = this;
-    m_controls.push_back(control);
-    if (control->m_widget)
-        control->m_widget->setParent(clientWidget());
+    control->joinParent(this);
+}
+
+void TControl::joinParent(TControl *parent)
+{
+    m_parent = parent;
+    parent->m_controls.push_back(this);
+    adoptPeer(createPeer(*parent->clientPeer()));
 }
 
 void TControl::Loaded()
 {
-    applyBounds();
+    if (m_peer)
+        m_peer->SetBounds(m_bounds);
     AlignControls();
 }
 
 void TControl::AlignControls()
 {
-    QRect rest = clientRect();
+    TRect rest = clientRect();
     const auto placeAll = [&](TAlign align, auto before, auto place) {
         std::vector<TControl *> strip;
         for (TControl *control : m_controls)
@@ -144,56 +149,57 @@ void TControl::AlignControls()
     };
     placeAll(alTop, [](TControl *a, TControl *b) { return a->Top() < b->Top(); },
              [&](TControl *c) {
-                 c->SetBounds(rest.left(), rest.top(), rest.width(), c->Height());
-                 rest.setTop(rest.top() + c->Height());
+                 c->SetBounds(rest.Left, rest.Top, rest.Width, c->Height());
+                 rest.Top += c->Height();
+                 rest.Height -= c->Height();
              });
     placeAll(alBottom, [](TControl *a, TControl *b) { return a->Top() > b->Top(); },
              [&](TControl *c) {
-                 c->SetBounds(rest.left(), rest.bottom() + 1 - c->Height(), rest.width(), c->Height());
-                 rest.setBottom(rest.bottom() - c->Height());
+                 c->SetBounds(rest.Left, rest.Bottom() - c->Height(), rest.Width, c->Height());
+                 rest.Height -= c->Height();
              });
     placeAll(alLeft, [](TControl *a, TControl *b) { return a->Left() < b->Left(); },
              [&](TControl *c) {
-                 c->SetBounds(rest.left(), rest.top(), c->Width(), rest.height());
-                 rest.setLeft(rest.left() + c->Width());
+                 c->SetBounds(rest.Left, rest.Top, c->Width(), rest.Height);
+                 rest.Left += c->Width();
+                 rest.Width -= c->Width();
              });
     placeAll(alRight, [](TControl *a, TControl *b) { return a->Left() > b->Left(); },
              [&](TControl *c) {
-                 c->SetBounds(rest.right() + 1 - c->Width(), rest.top(), c->Width(), rest.height());
-                 rest.setRight(rest.right() - c->Width());
+                 c->SetBounds(rest.Right() - c->Width(), rest.Top, c->Width(), rest.Height);
+                 rest.Width -= c->Width();
              });
     placeAll(alClient, [](TControl *, TControl *) { return false; },
-             [&](TControl *c) { c->SetBounds(rest.left(), rest.top(), rest.width(), rest.height()); });
+             [&](TControl *c) { c->SetBounds(rest.Left, rest.Top, rest.Width, rest.Height); });
 }
 
 // ---------------------------------------------------------------------------
 // TPanel
 
-TPanel::TPanel(TComponent *AOwner) : TControl(AOwner)
-{
-    auto *frame = new QFrame;
-    frame->setAutoFillBackground(true);
-    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    frame->setLineWidth(1);
-    setWidget(frame);
-}
-
 void TPanel::SetProperty(const String &name, const TValue &value)
 {
-    auto *frame = static_cast<QFrame *>(Widget());
-    if (name == QLatin1String("BevelOuter")) {
+    if (name == "BevelOuter") {
         const String &bevel = value.toIdent();
-        if (bevel == QLatin1String("bvNone"))
-            frame->setFrameStyle(QFrame::NoFrame);
-        else if (bevel == QLatin1String("bvRaised"))
-            frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        else if (bevel == QLatin1String("bvLowered"))
-            frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (bevel == "bvNone")
+            m_bevel = TPanelBevel::None;
+        else if (bevel == "bvRaised")
+            m_bevel = TPanelBevel::Raised;
+        else if (bevel == "bvLowered")
+            m_bevel = TPanelBevel::Lowered;
         else
-            throw EReadError(QStringLiteral("Invalid property value %1").arg(bevel));
+            throw EReadError("Invalid property value " + bevel);
+        if (auto *peer = static_cast<TPanelPeer *>(Peer()))
+            peer->SetBevel(m_bevel);
     } else {
         TControl::SetProperty(name, value);
     }
+}
+
+std::unique_ptr<TControlPeer> TPanel::createPeer(TControlPeer &parent)
+{
+    std::unique_ptr<TPanelPeer> peer = Platform().CreatePanelPeer(*this, parent);
+    peer->SetBevel(m_bevel);
+    return peer;
 }
 
 // ---------------------------------------------------------------------------
@@ -201,9 +207,9 @@ void TPanel::SetProperty(const String &name, const TValue &value)
 
 void TBevel::SetProperty(const String &name, const TValue &value)
 {
-    if (name == QLatin1String("Style"))
-        m_lowered = value.toIdent() != QLatin1String("bsRaised");
-    else if (name == QLatin1String("Shape") && value.toIdent() == QLatin1String("bsBox"))
+    if (name == "Style")
+        m_lowered = value.toIdent() != "bsRaised";
+    else if (name == "Shape" && value.toIdent() == "bsBox")
         return;
     else
         TControl::SetProperty(name, value);
@@ -230,22 +236,11 @@ void TBevel::Paint(TCanvas &canvas)
 // ---------------------------------------------------------------------------
 // TLabel
 
-TLabel::TLabel(TComponent *AOwner) : TControl(AOwner), m_label(new QLabel)
-{
-    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setFocusPolicy(Qt::NoFocus);
-    setWidget(m_label);
-}
-
-String TLabel::Caption() const
-{
-    return m_label->text();
-}
-
 void TLabel::SetCaption(const String &caption)
 {
-    m_label->setText(caption);
+    m_caption = caption;
+    if (Peer())
+        Peer()->SetText(caption);
     fitWidth();
 }
 
@@ -253,84 +248,77 @@ void TLabel::fitWidth()
 {
     // An auto-sized label that stands free grows to its text; one aligned to
     // an edge keeps the width of its strip.
-    if (m_autoSize && Align() == alNone) {
-        const int width = m_label->fontMetrics().horizontalAdvance(m_label->text());
-        SetBounds(Left(), Top(), width, Height());
-    }
+    if (m_autoSize && Align() == alNone && Peer())
+        SetBounds(Left(), Top(), Peer()->TextWidth(m_caption), Height());
 }
 
 void TLabel::SetProperty(const String &name, const TValue &value)
 {
-    if (name == QLatin1String("Caption"))
+    if (name == "Caption") {
         SetCaption(value.toText());
-    else if (name == QLatin1String("Alignment"))
-        m_label->setAlignment(qtAlignment(value.toIdent()) | Qt::AlignTop);
-    else if (name == QLatin1String("AutoSize"))
-        m_autoSize = value.toIdent() == QLatin1String("True");
-    else
+    } else if (name == "Alignment") {
+        m_alignment = alignmentFromIdent(value.toIdent());
+        if (Peer())
+            Peer()->SetAlignment(m_alignment);
+    } else if (name == "AutoSize") {
+        m_autoSize = value.toIdent() == "True";
+    } else {
         TControl::SetProperty(name, value);
+    }
+}
+
+std::unique_ptr<TControlPeer> TLabel::createPeer(TControlPeer &parent)
+{
+    std::unique_ptr<TControlPeer> peer = Platform().CreateLabelPeer(*this, parent);
+    peer->SetAlignment(m_alignment);
+    peer->SetText(m_caption);
+    return peer;
 }
 
 // ---------------------------------------------------------------------------
 // TMemo
 
-TMemo::TMemo(TComponent *AOwner) : TControl(AOwner), m_edit(new QPlainTextEdit)
-{
-    m_edit->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_edit->setTabChangesFocus(true);
-    m_edit->document()->setDocumentMargin(1);
-    m_edit->setContextMenuPolicy(Qt::DefaultContextMenu);
-    // The box changes by typing and pasting only, as a Windows edit box
-    // does: nothing dragged lands in it, and files dragged over it go on to
-    // the form.
-    m_edit->setAcceptDrops(false);
-    m_edit->viewport()->setAcceptDrops(false);
-    setWidget(m_edit);
-
-    QObject::connect(m_edit, &QPlainTextEdit::textChanged, m_edit, [this] { fire(OnChange, this); });
-    // The memo is left when the focus goes to another control of its own
-    // window. A dialog or another application taking the focus is not a
-    // change of control: the focus comes back here when they close.
-    m_focusWatch = QObject::connect(qApp, &QApplication::focusChanged, m_edit, [this](QWidget *old, QWidget *now) {
-        if (old == m_edit && now && now->window() == m_edit->window())
-            fire(OnExit, this);
-    });
-}
-
 TMemo::~TMemo()
 {
-    // The edit goes after this object, and losing the focus on its way out
-    // is no edit of the user's: nothing may reach the handlers any more.
-    QObject::disconnect(m_focusWatch);
-    m_edit->blockSignals(true);
+    // Losing the focus on the way out is no edit of the user's: nothing may
+    // reach the handlers any more.
+    m_silent = true;
 }
 
 String TMemo::Text() const
 {
-    return m_edit->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return Peer() ? Peer()->Text() : String();
 }
 
 void TMemo::SetText(const String &text)
 {
-    String plain = text;
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    {
-        const QSignalBlocker blocker(m_edit);
-        m_edit->setPlainText(plain);
+    if (Peer()) {
+        const bool wasSilent = m_silent;
+        m_silent = true;  // the peer's own notices are not the one edit
+        Peer()->SetText(text);
+        m_silent = wasSilent;
     }
     fire(OnChange, this);
 }
 
+void TMemo::Change()
+{
+    if (!m_silent)
+        fire(OnChange, this);
+}
+
+void TMemo::DoExit()
+{
+    if (!m_silent)
+        fire(OnExit, this);
+}
+
 void TMemo::SetProperty(const String &name, const TValue &value)
 {
-    if (name == QLatin1String("Alignment")) {
-        QTextOption option = m_edit->document()->defaultTextOption();
-        option.setAlignment(qtAlignment(value.toIdent()));
-        const QSignalBlocker blocker(m_edit);
-        m_edit->document()->setDefaultTextOption(option);
+    if (name == "Alignment") {
+        m_alignment = alignmentFromIdent(value.toIdent());
+        if (Peer())
+            Peer()->SetAlignment(m_alignment);
     } else {
         TControl::SetProperty(name, value);
     }
@@ -338,85 +326,93 @@ void TMemo::SetProperty(const String &name, const TValue &value)
 
 void TMemo::SetEvent(const String &name, TNotifyEvent handler)
 {
-    if (name == QLatin1String("OnChange"))
+    if (name == "OnChange")
         OnChange = std::move(handler);
-    else if (name == QLatin1String("OnExit"))
+    else if (name == "OnExit")
         OnExit = std::move(handler);
     else
         TControl::SetEvent(name, std::move(handler));
 }
 
+std::unique_ptr<TControlPeer> TMemo::createPeer(TControlPeer &parent)
+{
+    std::unique_ptr<TControlPeer> peer = Platform().CreateMemoPeer(*this, parent);
+    peer->SetAlignment(m_alignment);
+    return peer;
+}
+
 // ---------------------------------------------------------------------------
 // TButton
 
-TButton::TButton(TComponent *AOwner) : TControl(AOwner), m_button(new QPushButton)
-{
-    m_button->setFocusPolicy(Qt::StrongFocus);
-    m_button->setAutoDefault(false);
-    setWidget(m_button);
-    QObject::connect(m_button, &QPushButton::clicked, m_button, [this] { fire(OnClick, this); });
-}
-
 void TButton::Click()
 {
-    m_button->click();
+    if (Peer())
+        Peer()->Click();
+    else
+        DoClick();
 }
 
 void TButton::SetProperty(const String &name, const TValue &value)
 {
-    if (name == QLatin1String("Caption"))
-        m_button->setText(value.toText());
-    else
+    if (name == "Caption") {
+        m_caption = value.toText();
+        if (Peer())
+            Peer()->SetText(m_caption);
+    } else {
         TControl::SetProperty(name, value);
+    }
+}
+
+std::unique_ptr<TControlPeer> TButton::createPeer(TControlPeer &parent)
+{
+    std::unique_ptr<TControlPeer> peer = Platform().CreateButtonPeer(*this, parent);
+    peer->SetText(m_caption);
+    return peer;
 }
 
 // ---------------------------------------------------------------------------
 // TSpeedButton
 
-TSpeedButton::TSpeedButton(TComponent *AOwner) : TControl(AOwner), m_button(new QToolButton)
-{
-    m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    setWidget(m_button);
-    QObject::connect(m_button, &QToolButton::clicked, m_button, [this] { fire(OnClick, this); });
-}
-
 void TSpeedButton::Click()
 {
-    m_button->click();
+    if (Peer())
+        Peer()->Click();
+    else
+        DoClick();
 }
 
 void TSpeedButton::SetProperty(const String &name, const TValue &value)
 {
-    if (name == QLatin1String("Glyph"))
+    if (name == "Glyph")
         m_glyph = value.toText();
-    else if (name == QLatin1String("NumGlyphs"))
+    else if (name == "NumGlyphs")
         m_numGlyphs = std::max(1, value.toInt());
     else
         TControl::SetProperty(name, value);
 }
 
+std::unique_ptr<TControlPeer> TSpeedButton::createPeer(TControlPeer &parent)
+{
+    return Platform().CreateSpeedButtonPeer(*this, parent);
+}
+
 void TSpeedButton::Loaded()
 {
     TControl::Loaded();
-    if (m_glyph.isEmpty())
+    if (m_glyph.empty() || !Peer())
         return;
     // The glyph holds NumGlyphs faces side by side; the first is the normal
     // one. The colour of the bottom-left pixel stands for transparent.
-    const QImage strip(m_glyph);
-    if (strip.isNull())
-        throw EReadError(QStringLiteral("Cannot read the glyph %1").arg(m_glyph));
-    QImage face = strip.copy(0, 0, strip.width() / m_numGlyphs, strip.height())
-                      .convertToFormat(QImage::Format_ARGB32);
-    const QRgb transparent = face.pixel(0, face.height() - 1);
-    for (int y = 0; y < face.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(face.scanLine(y));
-        for (int x = 0; x < face.width(); ++x)
-            if (row[x] == transparent)
-                row[x] = qRgba(0, 0, 0, 0);
-    }
-    m_button->setIcon(QIcon(QPixmap::fromImage(face)));
-    m_button->setIconSize(face.size());
+    const TResource *resource = FindResource(m_glyph);
+    if (!resource)
+        throw EReadError("Cannot read the glyph " + m_glyph);
+    const TSurface strip = ReadBitmap(resource->data, resource->size);
+    TSurface face(strip.Width() / m_numGlyphs, strip.Height());
+    for (int y = 0; y < face.Height(); ++y)
+        std::copy(strip.Row(y), strip.Row(y) + face.Width(), face.Row(y));
+    if (face.Empty())
+        throw EReadError("Cannot read the glyph " + m_glyph);
+    static_cast<TSpeedButtonPeer *>(Peer())->SetGlyph(face, face.Pixel(0, face.Height() - 1));
 }
 
 // ---------------------------------------------------------------------------
@@ -429,9 +425,9 @@ void TMenuItem::Click()
 
 void TMenuItem::SetProperty(const String &name, const TValue &value)
 {
-    if (name == QLatin1String("Caption"))
+    if (name == "Caption")
         Caption = value.toText();
-    else if (name == QLatin1String("ShortCut"))
+    else if (name == "ShortCut")
         value.toInt();  // no item of ours has one
     else
         TComponent::SetProperty(name, value);
@@ -439,7 +435,7 @@ void TMenuItem::SetProperty(const String &name, const TValue &value)
 
 void TMenuItem::SetEvent(const String &name, TNotifyEvent handler)
 {
-    if (name == QLatin1String("OnClick"))
+    if (name == "OnClick")
         OnClick = std::move(handler);
     else
         TComponent::SetEvent(name, std::move(handler));
@@ -461,39 +457,59 @@ void TMainMenu::InsertChild(TComponent *child)
     m_items.push_back(item);
 }
 
-namespace {
+// ---------------------------------------------------------------------------
+// Bitmaps
 
-void addItems(QMenu *menu, const std::vector<TMenuItem *> &items)
+TSurface ReadBitmap(const unsigned char *data, size_t size)
 {
-    for (TMenuItem *item : items) {
-        if (item->Caption == QLatin1String("-")) {
-            menu->addSeparator();
-        } else if (!item->Items().empty()) {
-            addItems(menu->addMenu(item->Caption), item->Items());
-        } else {
-            QAction *action = menu->addAction(item->Caption);
-            action->setObjectName(item->Name);
-            QObject::connect(action, &QAction::triggered, menu, [item] { item->Click(); });
+    // BITMAPFILEHEADER (14 bytes), then BITMAPINFOHEADER (40 or more), the
+    // colour table for up to 8 bits per pixel, and the rows, bottom row
+    // first unless the height is negative, each padded to 4 bytes.
+    const auto u16 = [&](size_t at) { return uint32_t(data[at] | data[at + 1] << 8); };
+    const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (size < 54 || data[0] != 'B' || data[1] != 'M')
+        throw EReadError("Not a bitmap");
+    const uint32_t bitsOffset = u32(10);
+    const uint32_t headerSize = u32(14);
+    const int32_t width = int32_t(u32(18));
+    const int32_t rawHeight = int32_t(u32(22));
+    const uint32_t bitsPerPixel = u16(28);
+    const uint32_t compression = u32(30);
+    uint32_t colours = u32(46);
+    const bool topDown = rawHeight < 0;
+    const int64_t height = topDown ? -int64_t(rawHeight) : rawHeight;
+    if (headerSize < 40 || width <= 0 || height <= 0 || width > 4096 || height > 4096 || compression != 0
+        || (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32))
+        throw EReadError("Unsupported bitmap");
+    if (bitsPerPixel <= 8 && colours == 0)
+        colours = 1u << bitsPerPixel;
+    const size_t tableOffset = 14 + size_t(headerSize);
+    const size_t stride = (size_t(width) * bitsPerPixel + 31) / 32 * 4;
+    if (bitsPerPixel <= 8 && (colours > 256 || tableOffset + size_t(colours) * 4 > size))
+        throw EReadError("Damaged bitmap");
+    if (bitsOffset > size || stride * size_t(height) > size - bitsOffset)
+        throw EReadError("Damaged bitmap");
+
+    TSurface picture(width, int(height));
+    for (int y = 0; y < int(height); ++y) {
+        const unsigned char *row = data + bitsOffset + stride * size_t(topDown ? y : height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            uint32_t b, g, r;
+            if (bitsPerPixel <= 8) {
+                const size_t bit = size_t(x) * bitsPerPixel;
+                const uint32_t index = (row[bit / 8] >> (8 - bitsPerPixel - bit % 8)) & ((1u << bitsPerPixel) - 1);
+                if (index >= colours)
+                    throw EReadError("Damaged bitmap");
+                const unsigned char *entry = data + tableOffset + size_t(index) * 4;
+                b = entry[0], g = entry[1], r = entry[2];
+            } else {
+                const unsigned char *pixel = row + size_t(x) * (bitsPerPixel / 8);
+                b = pixel[0], g = pixel[1], r = pixel[2];
+            }
+            picture.SetPixel(x, y, 0xFF000000u | r << 16 | g << 8 | b);
         }
     }
-}
-
-} // namespace
-
-void TMainMenu::BuildMenuBar(QMenuBar *bar)
-{
-    bar->clear();
-    for (TMenuItem *item : m_items) {
-        if (item->Items().empty()) {
-            QAction *action = bar->addAction(item->Caption);
-            action->setObjectName(item->Name);
-            QObject::connect(action, &QAction::triggered, bar, [item] { item->Click(); });
-        } else {
-            QMenu *menu = bar->addMenu(item->Caption);
-            menu->setObjectName(item->Name);
-            addItems(menu, item->Items());
-        }
-    }
+    return picture;
 }
 
 } // namespace vcl

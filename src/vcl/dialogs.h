@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vcl/classes.h"
+#include "vcl/platform.h"
 
 #include <functional>
 #include <vector>
@@ -25,15 +26,21 @@ public:
     // (TRegistry::HostFolder). Empty: InitialDir is taken as it is.
     String InitialDirHost;
 
+    // The folder the dialog opens in: InitialDirHost, else InitialDir when
+    // it names a folder of this computer, else empty for the system's choice.
+    String OpeningFolder() const;
+
     // Folders offered in the side panel of the dialog, each under its own
-    // caption, in this order after the platform's own places. Qt's dialog
-    // shows them; a platform's own dialog (a desktop portal, say) has a
-    // panel of its own and shows none of them.
+    // caption, in this order after the system's own places, where the
+    // system's dialog has such a panel.
     struct TShortcut {
         String Caption;
         String Folder;
     };
     std::vector<TShortcut> Shortcuts;
+
+    // The filter as (description, patterns) pairs; patterns are separated by ';'.
+    std::vector<std::pair<String, TStrings>> FilterEntries() const;
 
     void SetProperty(const String &name, const TValue &value) override;
 
@@ -45,8 +52,6 @@ public:
 
 // A modal box with the text and an OK button.
 void ShowMessage(const String &text);
-
-enum class TMessageKind { Information, Error };
 
 // For tests only: when set, message boxes are handed to it instead of shown.
 extern std::function<void(TMessageKind, const String &caption, const String &text)> MessageBoxHook;

@@ -1,28 +1,19 @@
-// The application object and forms over Qt: TApplication owns the
-// QApplication and the forms, and takes both down while Qt is whole; a form
-// is a top-level QWidget (FormWindow) with a menu bar over a ClientArea that
-// shows a retained QImage, the surface its Canvas draws into. Forms are read
-// from their descriptions (.dfm text in the resources) and their events are
-// bound by name; Invalidate queues one paint cycle for when the running
-// handler has returned, as the platform's message loop does.
+// Forms and the application object, as every system has them: the paint
+// cycle over the retained surface, the description read by name, the layout
+// of the children, drops, and the one main form whose closing ends the run.
+// The system's window is the form's peer (vcl/platform.h); Invalidate posts
+// one paint cycle to the message loop, so it runs once the running handler
+// has returned, as the platform's message loop does.
 #include "vcl/forms.h"
 
 #include "vcl/dialogs.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QDirIterator>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
-#include <QIcon>
-#include <QMenuBar>
-#include <QMimeData>
-#include <QPainter>
-#include <QStyle>
-#include <QStyleFactory>
-#include <QTimer>
+#include "core/filenames.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace vcl {
 
@@ -32,18 +23,36 @@ namespace {
 void registerStandardClasses()
 {
     static const bool registered = [] {
-        RegisterClass(QStringLiteral("TPanel"), [](TComponent *o) { return new TPanel(o); });
-        RegisterClass(QStringLiteral("TBevel"), [](TComponent *o) { return new TBevel(o); });
-        RegisterClass(QStringLiteral("TLabel"), [](TComponent *o) { return new TLabel(o); });
-        RegisterClass(QStringLiteral("TMemo"), [](TComponent *o) { return new TMemo(o); });
-        RegisterClass(QStringLiteral("TButton"), [](TComponent *o) { return new TButton(o); });
-        RegisterClass(QStringLiteral("TSpeedButton"), [](TComponent *o) { return new TSpeedButton(o); });
-        RegisterClass(QStringLiteral("TMainMenu"), [](TComponent *o) { return new TMainMenu(o); });
-        RegisterClass(QStringLiteral("TMenuItem"), [](TComponent *o) { return new TMenuItem(o); });
-        RegisterClass(QStringLiteral("TOpenDialog"), [](TComponent *o) { return new TOpenDialog(o); });
+        RegisterClass("TPanel", [](TComponent *o) { return new TPanel(o); });
+        RegisterClass("TBevel", [](TComponent *o) { return new TBevel(o); });
+        RegisterClass("TLabel", [](TComponent *o) { return new TLabel(o); });
+        RegisterClass("TMemo", [](TComponent *o) { return new TMemo(o); });
+        RegisterClass("TButton", [](TComponent *o) { return new TButton(o); });
+        RegisterClass("TSpeedButton", [](TComponent *o) { return new TSpeedButton(o); });
+        RegisterClass("TMainMenu", [](TComponent *o) { return new TMainMenu(o); });
+        RegisterClass("TMenuItem", [](TComponent *o) { return new TMenuItem(o); });
+        RegisterClass("TOpenDialog", [](TComponent *o) { return new TOpenDialog(o); });
         return true;
     }();
     (void)registered;
+}
+
+// A description on disk, whole; nothing when it cannot be read.
+std::optional<String> readTextFile(const String &name)
+{
+    std::FILE *file = filenames::openFile(name, "rb");
+    if (!file)
+        return std::nullopt;
+    String text;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    const bool failed = std::ferror(file);
+    std::fclose(file);
+    if (failed)
+        return std::nullopt;
+    return text;
 }
 
 } // namespace
@@ -51,182 +60,60 @@ void registerStandardClasses()
 TApplication *Application = nullptr;
 
 // ---------------------------------------------------------------------------
-// The form's window: a menu bar over the client area.
-
-class FormWindow : public QWidget {
-public:
-    explicit FormWindow(TForm *form)
-        : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                               | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-          m_form(form), m_menuBar(new QMenuBar(this))
-    {
-        m_menuBar->hide();
-        // The window takes the drags itself: its controls do not accept
-        // any, so a drag over them reaches the window too.
-        setAcceptDrops(true);
-    }
-
-    QMenuBar *menuBar() const { return m_menuBar; }
-    int menuHeight() const { return m_menuBar->isHidden() ? 0 : m_menuBar->heightForWidth(width()); }
-
-    void setClientSize(QSize size)
-    {
-        m_normalSize = QSize(size.width(), size.height() + m_menuBar->heightForWidth(size.width()));
-        if (m_menuBar->isHidden())
-            m_normalSize = size;
-        resize(m_normalSize);
-        layoutChildren();
-    }
-
-    void layoutChildren();
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        layoutChildren();
-        // A single, fixed border: the window keeps its size unless it is
-        // maximized. Window managers that let the border be dragged anyway
-        // see the size put back.
-        if (m_form->m_fixedBorder && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-            && size() != m_normalSize && !m_normalSize.isEmpty()) {
-            QTimer::singleShot(0, this, [this] {
-                if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-                    resize(m_normalSize);
-            });
-        }
-    }
-
-    void closeEvent(QCloseEvent *event) override
-    {
-        event->accept();
-        m_form->closed();
-    }
-
-    void dragEnterEvent(QDragEnterEvent *event) override { takeOrRefuse(event); }
-    void dragMoveEvent(QDragMoveEvent *event) override { takeOrRefuse(event); }
-
-    void dropEvent(QDropEvent *event) override
-    {
-        const QStringList files = takeOrRefuse(event);
-        if (files.isEmpty())
-            return;
-        // The file manager waits for the drop to end; the loads wait for it.
-        QMetaObject::invokeMethod(
-            this, [form = m_form, files] { form->filesDropped(files); }, Qt::QueuedConnection);
-    }
-
-private:
-    // Accepts the drag as a copy when it brings files the form takes, and
-    // returns them; otherwise refuses it. Never a move: a file manager that
-    // sees a move accepted deletes the user's file.
-    QStringList takeOrRefuse(QDropEvent *event)
-    {
-        QStringList files = m_form->droppableFiles(event->mimeData());
-        if (files.isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
-            event->ignore();
-            return {};
-        }
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        return files;
-    }
-
-    TForm *m_form;
-    QMenuBar *m_menuBar;
-    QSize m_normalSize;
-};
-
-// The client area shows the form's surface.
-class ClientArea : public QWidget {
-public:
-    ClientArea(TForm *form, QWidget *parent) : QWidget(parent), m_form(form)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (m_form->m_invalid)
-            m_form->paintCycle();
-        QPainter painter(this);
-        painter.drawImage(0, 0, m_form->m_surface);
-    }
-
-private:
-    TForm *m_form;
-};
-
-void FormWindow::layoutChildren()
-{
-    const int menu = menuHeight();
-    if (!m_menuBar->isHidden())
-        m_menuBar->setGeometry(0, 0, width(), menu);
-    m_form->m_client->setGeometry(0, menu, width(), std::max(0, height() - menu));
-    m_form->clientResized();
-}
-
-// ---------------------------------------------------------------------------
 // TForm
 
 TForm::TForm(TComponent *AOwner)
-    : TControl(AOwner), Canvas(new TCanvas(&m_surface)), m_window(new FormWindow(this)),
-      m_client(new ClientArea(this, m_window)), m_color(clBtnFace())
+    : TControl(AOwner), Canvas(new TCanvas(&m_surface)), m_color(clBtnFace()),
+      m_self(std::make_shared<TForm *>(this))
 {
-    setWidget(m_client);
-    Canvas->OnChange = [this] { m_client->update(); };
+    std::unique_ptr<TFormPeer> peer = Platform().CreateFormPeer(*this);
+    m_formPeer = peer.get();
+    adoptPeer(std::move(peer));
+    Canvas->OnChange = [this] { m_formPeer->SurfaceChanged(); };
 }
 
 TForm::~TForm()
 {
-    // The components go first: their widgets are children of the window.
+    *m_self = nullptr;
+    // The components go first: their windows are children of the form's.
     while (!Components().empty())
         delete Components().back();
-    if (Application->m_mainForm == this)
+    if (Application && Application->m_mainForm == this)
         Application->m_mainForm = nullptr;
-    delete m_window;
+    destroyPeer();
+    m_formPeer = nullptr;
     delete Canvas;
 }
 
 int TForm::ClientWidth() const
 {
-    return m_client->width();
+    return m_formPeer->ClientWidth();
 }
 
 int TForm::ClientHeight() const
 {
-    return m_client->height();
+    return m_formPeer->ClientHeight();
 }
 
 void TForm::SetClientSize(int width, int height)
 {
-    m_window->setClientSize(QSize(width, height));
+    m_formPeer->SetClientSize(width, height);
+    ClientResized();
 }
 
 String TForm::Caption() const
 {
-    return m_window->windowTitle();
+    return m_formPeer->Caption();
 }
 
-QWidget *TForm::Window() const
+void TForm::SetCaption(const String &caption)
 {
-    return m_window;
+    m_formPeer->SetCaption(caption);
 }
 
-QMenuBar *TForm::MenuBar() const
+TRect TForm::clientRect() const
 {
-    return m_window->menuBar();
-}
-
-QWidget *TForm::clientWidget() const
-{
-    return m_client;
-}
-
-QRect TForm::clientRect() const
-{
-    return QRect(0, 0, ClientWidth(), ClientHeight());
+    return TRect{0, 0, ClientWidth(), ClientHeight()};
 }
 
 void TForm::Invalidate()
@@ -237,41 +124,42 @@ void TForm::Invalidate()
     // The paint comes once the running handler has returned, whether or
     // not the window is on screen.
     m_paintQueued = true;
-    QMetaObject::invokeMethod(
-        m_client,
-        [this] {
-            m_paintQueued = false;
-            if (m_invalid)
-                paintCycle();
-        },
-        Qt::QueuedConnection);
+    Platform().Post([self = std::weak_ptr<TForm *>(m_self)] {
+        const auto form = self.lock();
+        if (!form || !*form)
+            return;
+        (*form)->m_paintQueued = false;
+        if ((*form)->m_invalid)
+            (*form)->paintCycle();
+    });
 }
 
 void TForm::paintCycle()
 {
     m_invalid = false;
-    m_surface.fill(toQRgb(m_color));
+    m_surface.Fill(ColorToPixel(m_color));
     for (TControl *control : Controls())
-        if (!control->Widget())
+        if (!control->Peer())
             control->Paint(*Canvas);
     fire(OnPaint, this);
-    m_client->update();
+    m_formPeer->SurfaceChanged();
 }
 
-void TForm::clientResized()
+void TForm::SystemPaint()
 {
-    const QSize size = m_client->size();
-    if (size == m_surface.size())
+    if (m_invalid)
+        paintCycle();
+}
+
+void TForm::ClientResized()
+{
+    const int width = std::max(ClientWidth(), 0);
+    const int height = std::max(ClientHeight(), 0);
+    if (width == m_surface.Width() && height == m_surface.Height())
         return;
     // The new surface keeps what was shown; the grown part starts out in the
     // form's colour until the repaint that follows.
-    QImage surface(size, QImage::Format_RGB32);
-    surface.fill(toQRgb(m_color));
-    if (!m_surface.isNull()) {
-        QPainter painter(&surface);
-        painter.drawImage(0, 0, m_surface);
-    }
-    m_surface = std::move(surface);
+    m_surface.Resize(width, height, ColorToPixel(m_color));
     AlignControls();
     Invalidate();
     fire(OnResize, this);
@@ -279,74 +167,65 @@ void TForm::clientResized()
 
 void TForm::Show()
 {
-    m_window->show();
-    // A new window puts the focus in its first control in tab order.
-    if (!m_window->focusWidget()) {
-        for (QWidget *w = m_window->nextInFocusChain(); w != m_window; w = w->nextInFocusChain()) {
-            if (w->focusPolicy() & Qt::TabFocus && w->isEnabled() && w->isVisibleTo(m_window)) {
-                w->setFocus(Qt::ActiveWindowFocusReason);
-                break;
-            }
-        }
-    }
+    m_formPeer->Show();
 }
 
 bool TForm::Visible() const
 {
-    return m_window->isVisible();
+    return m_formPeer->Visible();
 }
 
 void TForm::Maximize()
 {
-    m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
-    if (!m_window->isVisible())
-        return;
-    m_window->showMaximized();
+    m_formPeer->Maximize();
 }
 
 void TForm::Restore()
 {
-    m_window->showNormal();
+    m_formPeer->Restore();
 }
 
 void TForm::Close()
 {
-    m_window->hide();
-    closed();
+    m_formPeer->Hide();
+    Closed();
 }
 
-void TForm::closed()
+void TForm::Closed()
 {
-    if (Application->m_mainForm == this && Application->m_running)
-        QCoreApplication::exit(0);
+    if (Application && Application->m_mainForm == this && Application->m_running)
+        Platform().Quit();
 }
 
-QStringList TForm::droppableFiles(const QMimeData *data) const
+TStrings TForm::DroppableFiles(const TStrings &files) const
 {
-    if (!OnDropFiles || !data || !data->hasUrls())
+    if (!OnDropFiles || files.empty())
         return {};
-    QStringList files;
-    for (const QUrl &url : data->urls()) {
-        // A folder, a web address or a file that is gone spoils the whole
-        // drag: the cursor says so before anything is dropped.
-        if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile())
+    // A folder or a file that is gone spoils the whole drag: the cursor says
+    // so before anything is dropped.
+    for (const String &file : files)
+        if (!FileExists(file))
             return {};
-        files.push_back(url.toLocalFile());
-    }
     return files;
 }
 
-void TForm::filesDropped(const QStringList &files)
+void TForm::FilesDropped(const TStrings &files)
 {
-    if (OnDropFiles)
-        fire([this, &files](TObject *sender) { OnDropFiles(sender, files); }, this);
+    // The file manager waits for the drop to end; the loads wait for it.
+    Platform().Post([self = std::weak_ptr<TForm *>(m_self), files] {
+        const auto form = self.lock();
+        if (!form || !*form || !(*form)->OnDropFiles)
+            return;
+        TForm *target = *form;
+        target->fire([target, &files](TObject *sender) { target->OnDropFiles(sender, files); }, target);
+    });
 }
 
-QImage TForm::ClientImage()
+TSurface TForm::ClientImage()
 {
     if (m_invalid)
         paintCycle();
-    return m_client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return m_formPeer->ClientImage();
 }
 
 void TForm::SetProperty(const String &name, const TValue &value)
@@ -357,34 +236,29 @@ void TForm::SetProperty(const String &name, const TValue &value)
         "HorzScrollBar.Visible", "VertScrollBar.Visible", "HorzScrollBar.Increment",
         "VertScrollBar.Increment", "OldCreateOrder", "Position", "Color",
     };
-    if (name == QLatin1String("Left")) {
-        m_window->move(value.toInt(), m_window->y());
-    } else if (name == QLatin1String("Top")) {
-        m_window->move(m_window->x(), value.toInt());
-    } else if (name == QLatin1String("Caption")) {
-        m_window->setWindowTitle(value.toText());
-    } else if (name == QLatin1String("ClientWidth")) {
+    if (name == "Left") {
+        SetBounds(value.toInt(), Top(), Width(), Height());
+        m_formPeer->SetPosition(Left(), Top());
+    } else if (name == "Top") {
+        SetBounds(Left(), value.toInt(), Width(), Height());
+        m_formPeer->SetPosition(Left(), Top());
+    } else if (name == "Caption") {
+        SetCaption(value.toText());
+    } else if (name == "ClientWidth") {
         SetClientSize(value.toInt(), std::max(ClientHeight(), 0));
-    } else if (name == QLatin1String("ClientHeight")) {
+    } else if (name == "ClientHeight") {
         SetClientSize(std::max(ClientWidth(), 0), value.toInt());
-    } else if (name == QLatin1String("BorderStyle")) {
-        m_fixedBorder = value.toIdent() == QLatin1String("bsSingle");
-        m_window->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, m_fixedBorder);
-    } else if (name == QLatin1String("Menu")) {
+    } else if (name == "BorderStyle") {
+        m_formPeer->SetFixedBorder(value.toIdent() == "bsSingle");
+    } else if (name == "Menu") {
         m_menuName = value.toIdent();
-    } else if (name == QLatin1String("Font.Name")) {
-        // The designed face first, then look-alikes found on other systems.
-        QFont font = m_window->font();
-        font.setFamilies({value.toText(), QStringLiteral("Microsoft Sans Serif"),
-                          QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                          QStringLiteral("DejaVu Sans")});
-        m_window->setFont(font);
-    } else if (name == QLatin1String("Font.Height")) {
-        QFont font = m_window->font();
-        font.setPixelSize(std::abs(value.toInt()));
-        m_window->setFont(font);
-    } else if (std::find_if(std::begin(accepted), std::end(accepted),
-                            [&](const char *n) { return name == QLatin1String(n); })
+    } else if (name == "Font.Name") {
+        m_fontName = value.toText();
+        m_formPeer->SetFont(m_fontName, m_fontHeight);
+    } else if (name == "Font.Height") {
+        m_fontHeight = std::abs(value.toInt());
+        m_formPeer->SetFont(m_fontName, m_fontHeight);
+    } else if (std::find_if(std::begin(accepted), std::end(accepted), [&](const char *n) { return name == n; })
                != std::end(accepted)) {
         return;
     } else {
@@ -394,11 +268,11 @@ void TForm::SetProperty(const String &name, const TValue &value)
 
 void TForm::SetEvent(const String &name, TNotifyEvent handler)
 {
-    if (name == QLatin1String("OnCreate"))
+    if (name == "OnCreate")
         OnCreate = std::move(handler);
-    else if (name == QLatin1String("OnPaint"))
+    else if (name == "OnPaint")
         OnPaint = std::move(handler);
-    else if (name == QLatin1String("OnResize"))
+    else if (name == "OnResize")
         OnResize = std::move(handler);
     else
         TControl::SetEvent(name, std::move(handler));
@@ -415,7 +289,7 @@ namespace {
 
 // The controls that take the focus, in tab order: children by TabOrder,
 // depth first.
-void collectTabOrder(const TControl *parent, std::vector<QWidget *> &chain)
+void collectTabOrder(const TControl *parent, std::vector<TControlPeer *> &chain)
 {
     std::vector<std::pair<int, TControl *>> ordered;
     for (TControl *child : parent->Controls())
@@ -423,8 +297,8 @@ void collectTabOrder(const TControl *parent, std::vector<QWidget *> &chain)
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[order, child] : ordered) {
-        if (child->Widget() && child->Widget()->focusPolicy() & Qt::TabFocus)
-            chain.push_back(child->Widget());
+        if (child->Peer() && child->Peer()->TabStop())
+            chain.push_back(child->Peer());
         collectTabOrder(child, chain);
     }
 }
@@ -433,18 +307,16 @@ void collectTabOrder(const TControl *parent, std::vector<QWidget *> &chain)
 
 void TForm::Loaded()
 {
-    if (!m_menuName.isEmpty()) {
+    if (!m_menuName.empty()) {
         auto *menu = dynamic_cast<TMainMenu *>(FindComponent(m_menuName));
         if (!menu)
-            throw EReadError(QStringLiteral("Invalid property value %1").arg(m_menuName));
-        menu->BuildMenuBar(m_window->menuBar());
-        m_window->menuBar()->show();
-        SetClientSize(ClientWidth(), ClientHeight());
+            throw EReadError("Invalid property value " + m_menuName);
+        m_formPeer->SetMenu(*menu);
+        ClientResized();
     }
-    std::vector<QWidget *> chain;
+    std::vector<TControlPeer *> chain;
     collectTabOrder(this, chain);
-    for (size_t i = 1; i < chain.size(); ++i)
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    m_formPeer->SetTabOrder(chain);
     // The client area's geometry follows the window, not bounds of its own.
     AlignControls();
 }
@@ -452,10 +324,18 @@ void TForm::Loaded()
 void TForm::readDescriptionText(const String &className, const TPublishedNames &published)
 {
     registerStandardClasses();
-    QFile file(Application->DescriptionFolder + QLatin1Char('/') + className + QStringLiteral(".dfm"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EReadError(QStringLiteral("Resource %1 not found").arg(className));
-    ReadComponentText(String::fromUtf8(file.readAll()), this, className, published);
+    const String folder = Application->DescriptionFolder;
+    const String name = folder + '/' + className + ".dfm";
+    std::optional<String> text;
+    if (folder == TApplication::BuiltInDescriptions) {
+        if (const TResource *resource = FindResource(name))
+            text = String(reinterpret_cast<const char *>(resource->data), resource->size);
+    } else {
+        text = readTextFile(name);
+    }
+    if (!text)
+        throw EReadError("Resource " + className + " not found");
+    ReadComponentText(*text, this, className, published);
     Invalidate();
 }
 
@@ -475,42 +355,24 @@ TApplication::TApplication(int &argc, char **argv) : TApplication()
 
 TApplication::TApplication() : TComponent(nullptr)
 {
-    Q_ASSERT(!Application);
+    if (Application)
+        std::abort();  // one application object at a time
     Application = this;
 }
 
 TApplication::~TApplication()
 {
-    // The forms go first, children before their windows, while the Qt
-    // application they were made under is still whole.
+    // The forms go first, children before their windows, while the system's
+    // side they were made under is still whole.
     while (!Components().empty())
         delete Components().back();
-    m_qt.reset();
+    Platform().Finalize();
     Application = nullptr;
 }
 
 void TApplication::Initialize()
 {
-    if (!QCoreApplication::instance()) {
-        static int noArgc = 1;
-        static char name[] = "vantorel";
-        static char *noArgv[] = {name, nullptr};
-        if (!m_argc) {
-            m_argc = &noArgc;
-            m_argv = noArgv;
-        }
-        m_qt = std::make_unique<QApplication>(*m_argc, m_argv);
-    }
-    // One look everywhere, so the window is drawn the same on every desktop
-    // and by the command-line tool.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(QApplication::style()->standardPalette());
-    QIcon icon;
-    QDirIterator sizes(QStringLiteral(":/MAINICON"));
-    while (sizes.hasNext())
-        icon.addFile(sizes.next());
-    if (!icon.isNull())
-        QApplication::setWindowIcon(icon);
+    Platform().Initialize(m_argc, m_argv);
 }
 
 void TApplication::Run()
@@ -522,26 +384,25 @@ void TApplication::Run()
     // A close that reached the window while it was being shown ended the
     // run already: the loop would wait for a window that is gone.
     if (m_mainForm && m_mainForm->Visible())
-        QApplication::exec();
+        Platform().Run();
     m_running = false;
 }
 
 void TApplication::ProcessMessages()
 {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    Platform().ProcessMessages();
 }
 
 String TApplication::Title() const
 {
-    return QCoreApplication::applicationName();
+    return Platform().ApplicationTitle();
 }
 
 void TApplication::ShowException(const Exception &exception)
 {
     String text = exception.Message;
-    if (!text.endsWith(QLatin1Char('.')))
-        text += QLatin1Char('.');
+    if (!text.ends_with('.'))
+        text += '.';
     showMessageBox(TMessageKind::Error, text);
 }
 

@@ -10,25 +10,15 @@
 
 #include "vcl/controls.h"
 #include "vcl/graphics.h"
-
-#include <QImage>
-#include <QStringList>
+#include "vcl/platform.h"
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
-class QApplication;
-class QMenuBar;
-class QMimeData;
-class QWidget;
-
 namespace vcl {
-
-class TForm;
-class FormWindow;
-class ClientArea;
 
 // What a form class shows its description: its component fields and its
 // handlers, each by name.
@@ -51,7 +41,7 @@ std::pair<const char *, std::function<bool(T &, TComponent *)>> published(const 
 }
 
 // Files dropped on a form: their local paths, in the order of the drag.
-using TDropFilesEvent = std::function<void(TObject *Sender, const QStringList &Files)>;
+using TDropFilesEvent = std::function<void(TObject *Sender, const TStrings &Files)>;
 
 class TForm : public TControl {
 public:
@@ -64,6 +54,7 @@ public:
     int ClientHeight() const;
     void SetClientSize(int width, int height);
     String Caption() const;
+    void SetCaption(const String &caption);
     TColor Color() const { return m_color; }
 
     // The whole client area is cleared and repainted once the running
@@ -78,12 +69,12 @@ public:
     void Restore();
 
     // The client area as the window shows it, strips and labels included.
-    QImage ClientImage();
+    TSurface ClientImage();
     // The surface alone, as the canvas has drawn it.
-    const QImage &Surface() const { return m_surface; }
+    const TSurface &Surface() const { return m_surface; }
 
-    QWidget *Window() const;
-    QMenuBar *MenuBar() const;
+    // The system's window of the form.
+    TFormPeer *FormPeer() const { return m_formPeer; }
 
     void SetProperty(const String &name, const TValue &value) override;
     void SetEvent(const String &name, TNotifyEvent handler) override;
@@ -99,55 +90,60 @@ public:
     // loop. Anything else dragged is refused. Unset, every drag is refused.
     TDropFilesEvent OnDropFiles;
 
+    // What the peer calls.
+    // The system wants the client area shown: a pending paint runs first.
+    void SystemPaint();
+    // The client area has a new size.
+    void ClientResized();
+    // The user closed the window (its close box, the system's close key).
+    void Closed();
+    // Of the files dragged over the window, those a drop would take: all of
+    // them when each is an existing local file, none otherwise.
+    TStrings DroppableFiles(const TStrings &files) const;
+    // Files were dropped; the handler runs from the message loop.
+    void FilesDropped(const TStrings &files);
+
 protected:
-    QWidget *clientWidget() const override;
-    QRect clientRect() const override;
+    TRect clientRect() const override;
 
 private:
     friend class TApplication;
-    friend class FormWindow;
-    friend class ClientArea;
 
     template <class T>
     void readDescription(T &form, const TFormClass<T> &info);
     void readDescriptionText(const String &className, const TPublishedNames &published);
     void doCreate();
     void paintCycle();
-    void clientResized();
-    void closed();
-    QStringList droppableFiles(const QMimeData *data) const;
-    void filesDropped(const QStringList &files);
 
-    FormWindow *m_window;
-    ClientArea *m_client;
-    QImage m_surface;
+    TFormPeer *m_formPeer;
+    TSurface m_surface;
     TColor m_color;
     bool m_invalid = true;
     bool m_paintQueued = false;
-    bool m_fixedBorder = false;
     String m_menuName;
+    String m_fontName;
+    int m_fontHeight = 0;
+    std::shared_ptr<TForm *> m_self;  // what posted calls find the form through, null once it is gone
 };
 
 // The application object. A program makes one in its entry, around all it
 // does with forms, and Application points at it for as long as it lives.
-// When it goes out of scope it destroys the forms still open while Qt is
-// whole, then the Qt application it made: no widget is left for an exit
-// handler or a static destructor, which run when Qt's own globals are
-// already going away.
+// When it goes out of scope it destroys the forms still open while the
+// system's side is whole: no window is left for an exit handler or a static
+// destructor.
 class TApplication : public TComponent {
 public:
-    // argc and argv are handed to Qt when Initialize makes the Qt
-    // application; Qt takes its own options (-platform, -style) out of them.
-    // Both must outlive this object, as main's arguments do.
+    // argc and argv are handed to the system when Initialize starts it; a
+    // system may take its own options out of them. Both must outlive this
+    // object, as main's arguments do.
     TApplication(int &argc, char **argv);
-    // For a program that has made its Qt application already.
+    // For a program that has started the system's side already.
     TApplication();
     ~TApplication() override;
     TApplication(const TApplication &) = delete;
     TApplication &operator=(const TApplication &) = delete;
 
-    // Makes sure the Qt application exists and sets the look the layout
-    // was designed for.
+    // Starts the system's side of the application if it is not yet.
     void Initialize();
 
     // Allocates a form of class T, stores its address in Reference before its
@@ -167,15 +163,16 @@ public:
     TForm *MainForm() const { return m_mainForm; }
     String Title() const;
 
-    // Where form descriptions are looked up, as FOLDER/ClassName.dfm.
+    // Where form descriptions are looked up, as FOLDER/ClassName.dfm: a
+    // folder of the disk, or "forms" for those built into the program.
     // Tests point it elsewhere to see what a missing description does.
-    String DescriptionFolder = QStringLiteral(":/forms");
+    String DescriptionFolder = BuiltInDescriptions;
+    static constexpr const char *BuiltInDescriptions = "forms";
 
 private:
     friend class TForm;
-    int *m_argc = nullptr;               // main's, for the Qt application
+    int *m_argc = nullptr;  // main's, for the system
     char **m_argv = nullptr;
-    std::unique_ptr<QApplication> m_qt;  // the Qt application Initialize made, if any
     TForm *m_mainForm = nullptr;
     bool m_running = false;
 };
@@ -189,17 +186,17 @@ void TForm::readDescription(T &form, const TFormClass<T> &info)
     TPublishedNames names;
     names.bindField = [&form, &info](const String &name, TComponent *component) {
         for (const auto &[fieldName, bind] : info.fields)
-            if (name == QLatin1String(fieldName))
+            if (name == fieldName)
                 return bind(form, component);
         return false;
     };
     names.findMethod = [&form, &info](const String &name) -> TNotifyEvent {
         for (const auto &[methodName, method] : info.methods)
-            if (name == QLatin1String(methodName))
+            if (name == methodName)
                 return [&form, method](TObject *sender) { (form.*method)(sender); };
         return {};
     };
-    readDescriptionText(QString::fromLatin1(info.className), names);
+    readDescriptionText(info.className, names);
 }
 
 template <class T>

@@ -1,18 +1,41 @@
-// The canvas draws lines into the form's retained surface pixel by pixel,
-// without QPainter, so that every pixel of a line is known exactly: the
-// major axis is stepped, the minor offset rounded to nearest, the end point
-// left out, and only the part of a line that lies on the surface is walked,
-// however far away its ends are. Colours are stored as the platform stores
-// them, red in the low byte.
+// The surface and the canvas. Lines are drawn pixel by pixel, so that every
+// pixel of a line is known exactly and is the same on every system: the
+// longer axis is stepped, the shorter offset rounded to nearest with exact
+// halves going left or up, the end point left out, as the Windows GDI draws
+// its cosmetic lines; and only the part of a line that lies on the surface
+// is walked, however far away its ends are.
 #include "vcl/graphics.h"
-
-#include <QApplication>
-#include <QPalette>
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace vcl {
+
+// ---------------------------------------------------------------------------
+// TSurface
+
+TSurface::TSurface(int width, int height, TPixel fill)
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0)),
+      m_pixels(size_t(m_width) * size_t(m_height), fill)
+{
+}
+
+void TSurface::Fill(TPixel pixel)
+{
+    std::fill(m_pixels.begin(), m_pixels.end(), pixel);
+}
+
+void TSurface::Resize(int width, int height, TPixel fill)
+{
+    TSurface resized(width, height, fill);
+    const int columns = std::min(m_width, resized.m_width);
+    for (int y = 0; y < std::min(m_height, resized.m_height); ++y)
+        std::copy(Row(y), Row(y) + columns, resized.Row(y));
+    *this = std::move(resized);
+}
+
+// ---------------------------------------------------------------------------
+// TCanvas
 
 namespace {
 
@@ -46,31 +69,6 @@ uint64_t mulAddDiv(uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t &rem
 
 } // namespace
 
-QRgb toQRgb(TColor color)
-{
-    return qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-TColor fromQColor(const QColor &color)
-{
-    return color.red() | (color.green() << 8) | (color.blue() << 16);
-}
-
-TColor clBtnFace()
-{
-    return fromQColor(QApplication::palette().color(QPalette::Button));
-}
-
-TColor clBtnShadow()
-{
-    return fromQColor(QApplication::palette().color(QPalette::Dark));
-}
-
-TColor clBtnHighlight()
-{
-    return fromQColor(QApplication::palette().color(QPalette::Light));
-}
-
 void TCanvas::MoveTo(int32_t X, int32_t Y)
 {
     m_pos = {X, Y};
@@ -83,11 +81,11 @@ void TCanvas::hLine(int64_t y, int64_t x0, int64_t x1)
     // Grid lines span the whole client width, and there can be a thousand of
     // them at a large size: fill the row directly.
     x0 = std::max<int64_t>(x0, 0);
-    x1 = std::min<int64_t>(x1, m_surface->width() - 1);
-    if (y < 0 || y >= m_surface->height() || x0 > x1)
+    x1 = std::min<int64_t>(x1, m_surface->Width() - 1);
+    if (y < 0 || y >= m_surface->Height() || x0 > x1)
         return;
-    auto *row = reinterpret_cast<QRgb *>(m_surface->scanLine(int(y)));
-    std::fill(row + x0, row + x1 + 1, toQRgb(Pen->Color));
+    TPixel *row = m_surface->Row(int(y));
+    std::fill(row + x0, row + x1 + 1, ColorToPixel(Pen->Color));
 }
 
 void TCanvas::LineTo(int32_t X, int32_t Y)
@@ -109,11 +107,14 @@ void TCanvas::LineTo(int32_t X, int32_t Y)
         else
             hLine(from.Y, int64_t(X) + 1, from.X);
     } else {
-        // Step along the major axis; the pixel of step k lies at the minor
-        // offset k * dMinor / dMajor rounded to nearest (halves away from the
-        // start). Computing each pixel from k rather than by accumulating an
-        // error term lets the walk start and stop at the surface's edges, so a
-        // point millions of pixels away costs no more than one on screen.
+        // Step k of n = |major| lies at major + k·sign and at the minor offset
+        // floor((2·k·dMinor + n − 1) / 2n), dMinor signed: nearest, and a
+        // tie goes to the smaller coordinate. By magnitude that is
+        // floor((2·k·|dMinor| + n − 1) / 2n) going forwards and
+        // floor((2·k·|dMinor| + n) / 2n) going backwards. Computing each pixel
+        // from k rather than by accumulating an error term lets the walk start
+        // and stop at the surface's edges, so a point millions of pixels away
+        // costs no more than one on screen.
         const bool xMajor = std::llabs(dx) >= std::llabs(dy);
         const int64_t major = xMajor ? dx : dy;
         const int64_t minor = xMajor ? dy : dx;
@@ -121,8 +122,8 @@ void TCanvas::LineTo(int32_t X, int32_t Y)
         const int64_t minorStart = xMajor ? from.Y : from.X;
         const int64_t majorStep = major > 0 ? 1 : -1;
         const int64_t majorLength = std::llabs(major);
-        const int64_t majorLimit = xMajor ? m_surface->width() : m_surface->height();
-        const int64_t minorLimit = xMajor ? m_surface->height() : m_surface->width();
+        const int64_t majorLimit = xMajor ? m_surface->Width() : m_surface->Height();
+        const int64_t minorLimit = xMajor ? m_surface->Height() : m_surface->Width();
 
         // Steps k in [0, majorLength) whose major coordinate lies on the surface.
         int64_t kFirst = 0;
@@ -135,27 +136,25 @@ void TCanvas::LineTo(int32_t X, int32_t Y)
             kLast = std::min<int64_t>(kLast, majorStart);
         }
 
-        // offset(k) = floor((2 k |minor| + L) / 2L), L = |major|: the quotient
-        // and remainder are found once for the first visible step (the
-        // product can pass 64 bits there) and then advanced by 2|minor| a
-        // step, as Bresenham's error term is.
-        const QRgb pixel = toQRgb(Pen->Color);
+        // The quotient and remainder are found once for the first visible
+        // step (the product can pass 64 bits there) and then advanced by
+        // 2|dMinor| a step, as Bresenham's error term is.
+        const TPixel pixel = ColorToPixel(Pen->Color);
         const uint64_t absMinor = uint64_t(std::llabs(minor));
-        const uint64_t twoL = 2 * uint64_t(majorLength);
+        const uint64_t twoN = 2 * uint64_t(majorLength);
         const int64_t minorStep = minor >= 0 ? 1 : -1;
+        const uint64_t addend = minor >= 0 ? uint64_t(majorLength) - 1 : uint64_t(majorLength);
         uint64_t remainder = 0;
-        int64_t offset = int64_t(mulAddDiv(2 * uint64_t(kFirst), absMinor, uint64_t(majorLength), twoL, remainder));
+        int64_t offset = int64_t(mulAddDiv(2 * uint64_t(std::max<int64_t>(kFirst, 0)), absMinor, addend, twoN, remainder));
         for (int64_t k = kFirst; k <= kLast; ++k) {
             const int64_t m = minorStart + minorStep * offset;
             if (m >= 0 && m < minorLimit) {
                 const int64_t a = majorStart + majorStep * k;
-                const int x = int(xMajor ? a : m);
-                const int y = int(xMajor ? m : a);
-                reinterpret_cast<QRgb *>(m_surface->scanLine(y))[x] = pixel;
+                m_surface->SetPixel(int(xMajor ? a : m), int(xMajor ? m : a), pixel);
             }
             remainder += 2 * absMinor;
-            if (remainder >= twoL) {
-                remainder -= twoL;
+            if (remainder >= twoN) {
+                remainder -= twoN;
                 ++offset;
             }
         }

@@ -1,15 +1,16 @@
-// Colours, the pen and the canvas.
+// Colours, the retained pixel surface, the pen and the canvas.
 //
-// A form's client area is a retained pixel surface. The canvas draws into it
-// at any moment, inside a paint event or from any other handler, and the
-// window shows the surface at its next repaint. So a direct draw lands over
-// whatever is already there, and only an invalidation clears it.
+// A form's client area is a retained pixel surface that the layer owns. The
+// canvas draws into it at any moment, inside a paint event or from any other
+// handler, and the window shows the surface at its next repaint. So a direct
+// draw lands over whatever is already there, and only an invalidation clears
+// it. Every system shows the same surface, so a line lights the same pixels
+// everywhere.
 #pragma once
-
-#include <QImage>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace vcl {
 
@@ -19,18 +20,26 @@ using TColor = int32_t;
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 
-QRgb toQRgb(TColor color);
-TColor fromQColor(const QColor &color);
-
-// The system colours the layer draws with, from the application's palette.
+// The system colours the layer draws with, as the running system gives them
+// (defined with the controls, which ask the system).
 TColor clBtnFace();
 TColor clBtnShadow();
 TColor clBtnHighlight();
 
-class TPen {
-public:
-    TColor Color = clBlack;  // lines are always 1 pixel wide and solid
-};
+// A pixel as the surface holds it, 0xFFRRGGBB: the bytes B, G, R, 255 in
+// memory, which is what a 32-bit Windows DIB and Qt's RGB32 image both hold.
+using TPixel = uint32_t;
+
+constexpr TPixel ColorToPixel(TColor color)
+{
+    return 0xFF000000u | (uint32_t(color) & 0xFFu) << 16 | (uint32_t(color) & 0xFF00u)
+        | (uint32_t(color) >> 16 & 0xFFu);
+}
+
+constexpr TColor PixelToColor(TPixel pixel)
+{
+    return TColor((pixel >> 16 & 0xFFu) | (pixel & 0xFF00u) | (pixel & 0xFFu) << 16);
+}
 
 struct TPoint {
     int32_t X = 0;
@@ -38,9 +47,53 @@ struct TPoint {
     friend bool operator==(const TPoint &, const TPoint &) = default;
 };
 
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    int Right() const { return Left + Width; }    // one past the last column
+    int Bottom() const { return Top + Height; }   // one past the last row
+    friend bool operator==(const TRect &, const TRect &) = default;
+};
+
+// Width × Height pixels, row by row from the top, no padding.
+class TSurface {
+public:
+    TSurface() = default;
+    TSurface(int width, int height, TPixel fill = ColorToPixel(clBlack));
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    bool Empty() const { return m_pixels.empty(); }
+
+    TPixel Pixel(int x, int y) const { return m_pixels[size_t(y) * size_t(m_width) + size_t(x)]; }
+    void SetPixel(int x, int y, TPixel pixel) { m_pixels[size_t(y) * size_t(m_width) + size_t(x)] = pixel; }
+    TPixel *Row(int y) { return m_pixels.data() + size_t(y) * size_t(m_width); }
+    const TPixel *Row(int y) const { return m_pixels.data() + size_t(y) * size_t(m_width); }
+    TPixel *Bits() { return m_pixels.data(); }
+    const TPixel *Bits() const { return m_pixels.data(); }
+
+    void Fill(TPixel pixel);
+    // The new size keeps the picture at the top left; what is new is filled.
+    void Resize(int width, int height, TPixel fill);
+
+    friend bool operator==(const TSurface &, const TSurface &) = default;
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<TPixel> m_pixels;
+};
+
+class TPen {
+public:
+    TColor Color = clBlack;  // lines are always 1 pixel wide and solid
+};
+
 class TCanvas {
 public:
-    explicit TCanvas(QImage *surface) : m_surface(surface) {}
+    explicit TCanvas(TSurface *surface) : m_surface(surface) {}
     TCanvas(const TCanvas &) = delete;
     TCanvas &operator=(const TCanvas &) = delete;
 
@@ -48,9 +101,12 @@ public:
 
     void MoveTo(int32_t X, int32_t Y);
     // A straight line from the current position to (X, Y), which becomes the
-    // current position. The end point itself is not drawn, so a polyline
-    // never draws a vertex twice. Pixels off the surface are clipped; the
-    // work is bounded by the surface, however far away the points lie.
+    // current position, drawn as Windows draws a 1-pixel cosmetic line: one
+    // pixel per step of the longer axis, from the start point up to but not
+    // including the end point, the shorter axis rounded to nearest with
+    // exact halves going to the left or the top pixel whatever the
+    // direction. Pixels off the surface are clipped; the work is bounded by
+    // the surface, however far away the points lie.
     void LineTo(int32_t X, int32_t Y);
     TPoint PenPos() const { return m_pos; }
 
@@ -63,7 +119,7 @@ public:
 private:
     void hLine(int64_t y, int64_t x0, int64_t x1);
 
-    QImage *m_surface;
+    TSurface *m_surface;
     TPen m_pen;
     TPoint m_pos;
 };

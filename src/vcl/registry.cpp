@@ -9,7 +9,7 @@
 
 #include "core/wine/paths.h"
 
-#include <QFileInfo>
+#include "core/wine/names.h"
 
 // The root key names are macros in <windows.h>; keep ours under other names
 // for the code below.
@@ -17,7 +17,7 @@ namespace {
 constexpr vcl::TRootKey localMachine = vcl::HKEY_LOCAL_MACHINE;
 } // namespace
 
-#ifdef Q_OS_WIN
+#ifdef _WIN32
 #include "core/winregistry.h"
 
 #include <optional>
@@ -35,17 +35,17 @@ namespace {
 
 [[maybe_unused, noreturn]] void throwInvalidType(const String &name)
 {
-    throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
+    throw ERegistryException("Invalid data type for '" + name + "'");
 }
 
 [[maybe_unused, noreturn]] void throwFailedData(const String &name)
 {
-    throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
+    throw ERegistryException("Failed to get data for '" + name + "'");
 }
 
 } // namespace
 
-#ifdef Q_OS_WIN
+#ifdef _WIN32
 
 // ---- Windows: the registry itself --------------------------------------------
 
@@ -63,6 +63,17 @@ winreg::Root rootOf(TRootKey root)
     return root == localMachine ? winreg::Root::LocalMachine : winreg::Root::CurrentUser;
 }
 
+std::wstring wide(const String &text)
+{
+    const std::u16string utf16 = wine::utf16FromUtf8(text);
+    return std::wstring(utf16.begin(), utf16.end());
+}
+
+String narrow(const std::wstring &text)
+{
+    return wine::utf8FromUtf16(std::u16string(text.begin(), text.end()));
+}
+
 } // namespace
 
 struct TRegistry::Private {
@@ -78,12 +89,12 @@ TRegistry::~TRegistry()
 
 bool TRegistry::KeyExists(const String &Key)
 {
-    return winreg::keyExists(rootOf(RootKey), Key.toStdWString(), gameView);
+    return winreg::keyExists(rootOf(RootKey), wide(Key), gameView);
 }
 
 bool TRegistry::OpenKey(const String &Key, bool /*CanCreate*/)
 {
-    std::optional<winreg::Key> key = winreg::Key::open(rootOf(RootKey), Key.toStdWString(), gameView);
+    std::optional<winreg::Key> key = winreg::Key::open(rootOf(RootKey), wide(Key), gameView);
     if (!key)
         return false;
     m_d->key = std::move(key);
@@ -95,20 +106,15 @@ String TRegistry::ReadString(const String &Name)
     if (!m_d->key)
         return {};
     try {
-        return String::fromStdWString(m_d->key->readString(Name.toStdWString()));
+        return narrow(m_d->key->readString(wide(Name)));
     } catch (const winreg::ReadError &error) {
-        throw ERegistryException(String::fromUtf8(error.what()));
+        throw ERegistryException(error.what());
     }
 }
 
 void TRegistry::CloseKey()
 {
     m_d->key.reset();
-}
-
-String hostFolderForDialog(const String &initialDir)
-{
-    return initialDir;
 }
 
 #else
@@ -134,7 +140,7 @@ std::optional<TRegistry::Private::Found> TRegistry::Private::find(TRootKey root,
 {
     if (!prefixes)
         prefixes = wine::prefixSearchOrder();
-    const std::string utf8Key = key.toStdString();
+    const std::string &utf8Key = key;
     const char *fileName = root == localMachine ? "system.reg" : "user.reg";
     for (const std::filesystem::path &prefix : *prefixes) {
         auto &registry = files[prefix / fileName];
@@ -178,12 +184,12 @@ String TRegistry::ReadString(const String &Name)
 {
     if (!m_d->file)
         return {};
-    const wine::RegistryFile::Value value = m_d->file->readValue(m_d->section, Name.toStdString());
+    const wine::RegistryFile::Value value = m_d->file->readValue(m_d->section, Name);
     switch (value.kind) {
     case wine::RegistryFile::Value::Missing:
         return {};
     case wine::RegistryFile::Value::Text:
-        return String::fromStdString(value.text);
+        return value.text;
     case wine::RegistryFile::Value::NotText:
         throwInvalidType(Name);
     case wine::RegistryFile::Value::Unreadable:
@@ -202,9 +208,9 @@ void TRegistry::CloseKey()
 
 String TRegistry::HostFolder(const String &Folder) const
 {
-    if (!m_prefix.isEmpty() && wine::isWindowsPath(Folder.toStdString()))
-        return PathToString(wine::folderInPrefix(StringToPath(m_prefix), Folder.toStdString()));
-    return QFileInfo(Folder).isDir() ? Folder : String();
+    if (!m_prefix.empty() && wine::isWindowsPath(Folder))
+        return PathToString(wine::folderInPrefix(StringToPath(m_prefix), Folder));
+    return DirectoryExists(Folder) ? Folder : String();
 }
 
 } // namespace vcl

@@ -1,62 +1,52 @@
-// The layer's text type and exception base class.
+// The layer's text type, its exception base class and the few conversions
+// every part of the program needs.
 #pragma once
 
-#include <QFile>
-#include <QString>
-
-#include <QFile>
-
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vcl {
 
-using String = QString;
+// Text is UTF-8. A file name is held as the core's file functions take it
+// (core/filenames.h): UTF-8 on Windows, the file system's own bytes
+// elsewhere, which on every current desktop are UTF-8 as well. So a name
+// passes from the command line, a drop or the file dialog to the core
+// unchanged.
+using String = std::string;
 
-// A file name as the core's file functions take it (core/filenames.h): UTF-8
-// on Windows, where the ANSI code page of QFile::encodeName cannot spell most
-// names, and the file system's own bytes elsewhere.
-inline std::string coreFileName(const String &name)
-{
-#ifdef Q_OS_WIN
-    return name.toStdString();
-#else
-    return QFile::encodeName(name).toStdString();
-#endif
-}
+// A list of texts, such as the files of one drop.
+using TStrings = std::vector<String>;
 
 // Base of every exception the layer raises. The application object shows
 // Message in its error box; handlers may throw it (or a subclass) freely.
 class Exception : public std::exception {
 public:
-    explicit Exception(const String &message) : Message(message), m_what(message.toStdString()) {}
-    const char *what() const noexcept override { return m_what.c_str(); }
+    explicit Exception(String message) : Message(std::move(message)) {}
+    const char *what() const noexcept override { return Message.c_str(); }
 
     String Message;
-
-private:
-    std::string m_what;
 };
 
-// A path of the core (std::filesystem) as text and back, in the file
-// system's own encoding.
-inline String PathToString(const std::filesystem::path &path)
+inline String IntToStr(int64_t value)
 {
-#ifdef _WIN32
-    return QString::fromStdWString(path.native());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
+    return std::to_string(value);
 }
 
-inline std::filesystem::path StringToPath(const String &text)
-{
-#ifdef _WIN32
-    return std::filesystem::path(text.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(text).toStdString());
-#endif
-}
+// Equal but for the case of ASCII letters, as component names compare.
+bool SameText(std::string_view a, std::string_view b);
+
+// A path of the core (std::filesystem) as text and back.
+String PathToString(const std::filesystem::path &path);
+std::filesystem::path StringToPath(const String &text);
+
+// Whether the name is that of an existing folder, or of an existing plain
+// file (links followed).
+bool DirectoryExists(const String &name);
+bool FileExists(const String &name);
 
 } // namespace vcl

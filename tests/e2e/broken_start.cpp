@@ -10,7 +10,7 @@ int main(int argc, char *argv[])
     vcl::TApplication application(argc, argv);
     try {
         vcl::Application->Initialize();
-        vcl::Application->DescriptionFolder = QStringLiteral("/nonexistent");
+        vcl::Application->DescriptionFolder = "/nonexistent";
         vcl::Application->CreateForm(FormMain);
         vcl::Application->Run();
     } catch (const vcl::Exception &exception) {

@@ -1,10 +1,13 @@
 // The chart as the window draws it: grid rows, curve vertices, the
 // difference between drawing at once and invalidating, and other sizes.
+#include "support/gdi_line.h"
 #include "support/window_fixture.h"
 
 #include <QWidget>
 
 #include <numeric>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -186,15 +189,15 @@ TEST_F(WindowTest, StripsCoverTheSurfaceOutsideTheChartSquare)
     curveColor() = 0x0000FF;
     form().Invalidate();
     settle();
-    const QImage shown = form().ClientImage();
+    const QImage shown = vcl::qt::toQImage(form().ClientImage());
     ASSERT_EQ(shown.size(), QSize(540, 540));
     // The grid line runs across the whole surface but shows only between the strips.
     EXPECT_EQ(shown.pixel(300, 497) & 0xFFFFFF, 0u);
     EXPECT_NE(shown.pixel(20, 497) & 0xFFFFFF, 0u);
     EXPECT_NE(shown.pixel(520, 497) & 0xFFFFFF, 0u);
     // The curve's end point at x = 499 lies under the right strip.
-    EXPECT_EQ(shown.pixel(498, 41), vcl::toQRgb(0x0000FF));
-    EXPECT_NE(shown.pixel(499, 41), vcl::toQRgb(0x0000FF));
+    EXPECT_EQ(shown.pixel(498, 41), vcl::qt::toQRgb(0x0000FF));
+    EXPECT_NE(shown.pixel(499, 41), vcl::qt::toQRgb(0x0000FF));
 }
 
 TEST_F(WindowTest, MaximizingEnlargesTheChartAndKeepsTheStrips)
@@ -217,7 +220,7 @@ TEST_F(WindowTest, MaximizingEnlargesTheChartAndKeepsTheStrips)
 
     struct Strip {
         vcl::TControl *control;
-        QRect bounds;
+        vcl::TRect bounds;
     } strips[] = {
         {form().PanelTop, {0, 0, w, 41}},
         {form().PanelBottom, {0, h - 41, w, 41}},
@@ -231,9 +234,9 @@ TEST_F(WindowTest, MaximizingEnlargesTheChartAndKeepsTheStrips)
         {form().ButtonClear, {224, 8, 75, 25}},
     };
     for (const Strip &s : strips) {
-        EXPECT_EQ(s.control->BoundsRect(), s.bounds) << qPrintable(s.control->Name);
-        if (s.control->Widget()) {
-            EXPECT_EQ(s.control->Widget()->geometry(), s.bounds) << qPrintable(s.control->Name);
+        EXPECT_EQ(s.control->BoundsRect(), s.bounds) << s.control->Name;
+        if (vcl::qt::widgetOf(*s.control)) {
+            EXPECT_EQ(vcl::qt::widgetOf(*s.control)->geometry(), QRect(s.bounds.Left, s.bounds.Top, s.bounds.Width, s.bounds.Height)) << s.control->Name;
         }
     }
 
@@ -244,4 +247,57 @@ TEST_F(WindowTest, MaximizingEnlargesTheChartAndKeepsTheStrips)
     settle();
     EXPECT_EQ(form().ClientWidth(), 540);
     EXPECT_EQ(form().ClientHeight(), 540);
+}
+
+TEST_F(WindowTest, TheCurveLightsThePixelsWindowsWouldForItsVertices)
+{
+    // Whatever the scale, the size or the save, the curve inside the chart
+    // square is exactly the polyline through its vertices as the GDI draws
+    // it: no pixel more, none less.
+    const std::string saves = VANTOREL_TEST_DATA "/saves/";
+    struct Case {
+        int width, height;
+        int32_t maxScore;
+        const char *save;  // none: the reference curve
+    } cases[] = {
+        {540, 540, 1000, nullptr},          {540, 540, 7125, nullptr},
+        {540, 540, 455999, nullptr},        {1280, 720, 3000, nullptr},
+        {333, 900, 5000, nullptr},          {540, 540, 2000, "COTM162_C3C122_01.SAV"},
+        {801, 613, 1000, "unc-test.sav"},   {540, 540, 4000, "space-race-victory.SAV"},
+    };
+    constexpr vcl::TColor Unique = 0x123456;
+    for (const Case &c : cases) {
+        form().SetClientSize(c.width, c.height);
+        form().SetMaxScoreText(vcl::IntToStr(c.maxScore));
+        if (c.save)
+            form().OpenSaveFile(saves + c.save);
+        settle();
+        curveColor() = Unique;
+        // The curve is the polyline from the last MoveTo on.
+        std::vector<vcl::TPoint> vertices;
+        form().Canvas->OnTrace = [&](bool isLine, vcl::TPoint p) {
+            if (!isLine)
+                vertices.clear();
+            vertices.push_back(p);
+        };
+        form().FormPaint(&form());
+        form().Canvas->OnTrace = nullptr;
+        ASSERT_GE(vertices.size(), 20u) << c.width << "x" << c.height << " " << c.maxScore;
+        ASSERT_EQ(vertices.front(), (vcl::TPoint{chart::PlotLeft, c.height - chart::HeightMargin + chart::PlotTop}));
+
+        // The square between the strips: x and y from 41 to the size less 42.
+        const auto inSquare = [&](int64_t x, int64_t y) {
+            return x >= 41 && x <= c.width - 42 && y >= 41 && y <= c.height - 42;
+        };
+        std::set<std::pair<int64_t, int64_t>> expected, lit;
+        for (size_t v = 1; v < vertices.size(); ++v)
+            for (const gdi::Pixel &p : gdi::linePixels(vertices[v - 1].X, vertices[v - 1].Y, vertices[v].X, vertices[v].Y))
+                if (inSquare(p.x, p.y))
+                    expected.insert({p.x, p.y});
+        for (int y = 41; y <= c.height - 42; ++y)
+            for (int x = 41; x <= c.width - 42; ++x)
+                if (pixelIs(x, y, Unique))
+                    lit.insert({x, y});
+        EXPECT_EQ(lit, expected) << c.width << "x" << c.height << " " << c.maxScore << " " << (c.save ? c.save : "");
+    }
 }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +31,13 @@ struct Parsed {
 Parsed parse(const QStringList &arguments)
 {
     Parsed parsed;
-    QTextStream out(&parsed.out), err(&parsed.err);
-    parsed.line = app::parseCommandLine(QStringList{QStringLiteral("/usr/bin/vantorel")} + arguments, out, err);
+    vcl::TStrings line{"/usr/bin/vantorel"};
+    for (const QString &argument : arguments)
+        line.push_back(vcl::qt::fromQFileName(argument));
+    std::ostringstream out, err;
+    parsed.line = app::parseCommandLine(line, out, err);
+    parsed.out = QString::fromStdString(out.str());
+    parsed.err = QString::fromStdString(err.str());
     return parsed;
 }
 
@@ -57,8 +63,11 @@ TEST(CommandLine, ArgumentsInAnyOrder)
     for (const Case &c : cases) {
         const Parsed p = parse(c.arguments);
         EXPECT_EQ(p.line.exitCode, std::nullopt) << c.name;
-        EXPECT_EQ(p.line.maxText, c.max) << c.name;
-        EXPECT_EQ(p.line.saves, c.saves) << c.name;
+        EXPECT_EQ(p.line.maxText ? std::optional(vcl::qt::toQString(*p.line.maxText)) : std::nullopt, c.max) << c.name;
+        QStringList saves;
+        for (const vcl::String &save : p.line.saves)
+            saves << vcl::qt::toQFileName(save);
+        EXPECT_EQ(saves, c.saves) << c.name;
         EXPECT_EQ(p.out, "") << c.name;
         EXPECT_EQ(p.err, "") << c.name;
     }
@@ -106,7 +115,7 @@ protected:
     chart::ScoreTable tableOf(const QString &save)
     {
         const chart::ScoreTable before = history();
-        form().OpenSaveFile(save);
+        form().OpenSaveFile(vcl::qt::fromQFileName(save));
         const chart::ScoreTable table = history();
         history() = before;
         return table;
@@ -115,7 +124,7 @@ protected:
 
 TEST_F(CommandLineWindow, NoArgumentsLeaveTheWindowAsItStarts)
 {
-    const QImage before = form().ClientImage();
+    const QImage before = vcl::qt::toQImage(form().ClientImage());
     const int nextDraw = (std::srand(5), std::rand());
     std::srand(5);
     apply({});
@@ -124,7 +133,7 @@ TEST_F(CommandLineWindow, NoArgumentsLeaveTheWindowAsItStarts)
     EXPECT_EQ(form().LabelMax->Caption(), "");
     EXPECT_EQ(maxScore(), 0);
     EXPECT_EQ(form().OpenDialog->FileName, "");
-    EXPECT_EQ(form().ClientImage(), before);
+    EXPECT_EQ(vcl::qt::toQImage(form().ClientImage()), before);
 }
 
 TEST_F(CommandLineWindow, MaxAloneIsOneChangeOfTheBox)
@@ -151,7 +160,7 @@ TEST_F(CommandLineWindow, MaxThenSavesOpenedInOrderAsOpenDoes)
     EXPECT_EQ(maxScore(), 1000);
     EXPECT_EQ(history(), cotm162) << "the last save's table";
     EXPECT_NE(history(), unc);
-    EXPECT_EQ(form().OpenDialog->FileName, Cotm162) << "the dialog offers the last save";
+    EXPECT_EQ(vcl::qt::toQFileName(form().OpenDialog->FileName), Cotm162) << "the dialog offers the last save";
     // One colour for the box, then one per save.
     EXPECT_EQ(curveColor(), colours[2]);
     // The plain save was repainted whole in the second colour before the
@@ -188,7 +197,7 @@ TEST_F(CommandLineWindow, SavesWithoutMaxGetTheScaleThatFitsAndOverlay)
     ASSERT_TRUE(cli.waitForFinished(120000));
     EXPECT_EQ(cli.exitCode(), 0);
     EXPECT_EQ(cli.readAllStandardError().toStdString(), "vantorel-cli: --max 2000\n");
-    EXPECT_EQ(form().ClientImage(), QImage(png).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(vcl::qt::toQImage(form().ClientImage()), QImage(png).convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(CommandLineWindow, AnUnreadableSaveIsNamedAndTheWindowGoesOn)
@@ -206,7 +215,7 @@ TEST_F(CommandLineWindow, AnUnreadableSaveIsNamedAndTheWindowGoesOn)
     // opened as a confirmed name is, silently, each drawing its colour.
     EXPECT_EQ(form().MemoMaxScore->Text(), "2000");
     EXPECT_EQ(history(), cotm162);
-    EXPECT_EQ(form().OpenDialog->FileName, dir.path());
+    EXPECT_EQ(vcl::qt::toQFileName(form().OpenDialog->FileName), dir.path());
     EXPECT_EQ(curveColor(), colours[3]);
     EXPECT_TRUE(m_boxes.empty()) << "no message box";
 }

@@ -7,6 +7,7 @@
 #include "core/chart.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -47,17 +48,17 @@ protected:
     {
         WindowTest::SetUp();
         form().Show();
-        QApplication::setActiveWindow(form().Window());
+        QApplication::setActiveWindow(vcl::qt::windowOf(form()));
         settle();
-        ASSERT_NE(form().Window()->windowHandle(), nullptr);
+        ASSERT_NE(vcl::qt::windowOf(form())->windowHandle(), nullptr);
     }
 
     // A point of the chart, in the window's coordinates.
-    QPoint overChart() { return form().Widget()->mapTo(form().Window(), QPoint(270, 270)); }
+    QPoint overChart() { return vcl::qt::widgetOf(form())->mapTo(vcl::qt::windowOf(form()), QPoint(270, 270)); }
     QPoint overBox()
     {
-        QWidget *box = form().MemoMaxScore->Widget();
-        return box->mapTo(form().Window(), box->rect().center());
+        QWidget *box = vcl::qt::widgetOf(*form().MemoMaxScore);
+        return box->mapTo(vcl::qt::windowOf(form()), box->rect().center());
     }
 
     // Drags `data` in at `at` and drops it there, as the platform would
@@ -67,7 +68,7 @@ protected:
     {
         if (at.isNull())
             at = overChart();
-        QWindow *window = form().Window()->windowHandle();
+        QWindow *window = vcl::qt::windowOf(form())->windowHandle();
         DragSeen seen;
         QDragEnterEvent enter(at, actions, data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &enter);
@@ -106,7 +107,7 @@ protected:
 TEST_F(Drop, TwoCompressedSavesOpenInTurnAndOverlayWithTheBoxUntouched)
 {
     std::srand(1);
-    form().SetMaxScoreText(QStringLiteral("3000"));
+    form().SetMaxScoreText("3000");
     settle();
     const DragSeen seen = dragAndDrop(filesData({Cotm162, Cotm163}));
     EXPECT_TRUE(seen.entered);
@@ -115,7 +116,7 @@ TEST_F(Drop, TwoCompressedSavesOpenInTurnAndOverlayWithTheBoxUntouched)
     EXPECT_EQ(form().MemoMaxScore->Text(), "3000");
     EXPECT_EQ(form().LabelMax->Caption(), "3000");
     EXPECT_EQ(maxScore(), 3000);
-    EXPECT_EQ(form().OpenDialog->FileName, Cotm163);
+    EXPECT_EQ(vcl::qt::toQFileName(form().OpenDialog->FileName), Cotm163);
 
     // The same chart as typing 3000 and opening both saves: vantorel-cli
     // does exactly that through the Open command. (The window is shown
@@ -128,18 +129,18 @@ TEST_F(Drop, TwoCompressedSavesOpenInTurnAndOverlayWithTheBoxUntouched)
     ASSERT_EQ(cli.exitCode(), 0);
     const QRect chartSquare(41, 41, 458, 458);
     const QImage expected = QImage(dir.filePath("cli.png")).convertToFormat(QImage::Format_RGB32).copy(chartSquare);
-    EXPECT_EQ(form().ClientImage().copy(chartSquare), expected);
+    EXPECT_EQ(vcl::qt::toQImage(form().ClientImage()).copy(chartSquare), expected);
 }
 
 TEST_F(Drop, FilesDroppedOverTheBoxGoToTheWindowAndLeaveTheBoxAlone)
 {
-    form().SetMaxScoreText(QStringLiteral("1000"));
+    form().SetMaxScoreText("1000");
     settle();
     const DragSeen seen = dragAndDrop(filesData({Cotm162}), overBox());
     EXPECT_TRUE(seen.entered);
     EXPECT_TRUE(seen.dropped);
     EXPECT_EQ(form().MemoMaxScore->Text(), "1000");
-    EXPECT_EQ(form().OpenDialog->FileName, Cotm162);
+    EXPECT_EQ(vcl::qt::toQFileName(form().OpenDialog->FileName), Cotm162);
 }
 
 TEST_F(Drop, AFolderIsRefused)
@@ -182,7 +183,7 @@ TEST_F(Drop, AnUnreadableFileIsNamedOnStderr)
     const DragSeen seen = dragAndDrop(filesData({empty, Cotm162}));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "vantorel: " + empty.toStdString() + ": not a saved game: the file is empty\n");
     EXPECT_TRUE(seen.dropped);
-    EXPECT_EQ(form().OpenDialog->FileName, Cotm162);
+    EXPECT_EQ(vcl::qt::toQFileName(form().OpenDialog->FileName), Cotm162);
 }
 
 TEST_F(Drop, AFormWithoutAHandlerRefusesFiles)

@@ -21,9 +21,9 @@ protected:
         ASSERT_TRUE(box()->hasFocus());
     }
 
-    QPlainTextEdit *box() { return static_cast<QPlainTextEdit *>(form().MemoMaxScore->Widget()); }
-    QPushButton *clearButton() { return static_cast<QPushButton *>(form().ButtonClear->Widget()); }
-    QString label() { return form().LabelMax->Caption(); }
+    QPlainTextEdit *box() { return static_cast<QPlainTextEdit *>(vcl::qt::widgetOf(*form().MemoMaxScore)); }
+    QPushButton *clearButton() { return static_cast<QPushButton *>(vcl::qt::widgetOf(*form().ButtonClear)); }
+    QString label() { return vcl::qt::toQString(form().LabelMax->Caption()); }
     void type(const QString &text) { QTest::keyClicks(box(), text); }
     // Inside the chart square, off the sunken frame's edges.
     bool curveDrawnIn(vcl::TColor colour)
@@ -156,7 +156,7 @@ TEST_F(MaxScoreBox, ClearPutsTheReferenceBackInWhite)
     type("10000");
     settle();
     history().fill(5);  // as a loaded save would leave it
-    const QImage before = surface();
+    const QImage before = vcl::qt::toQImage(surface());
 
     // Pressed with the focus in the box: the box's exit runs first, then Clear.
     const auto colours = coloursFromStart(1);
@@ -172,7 +172,7 @@ TEST_F(MaxScoreBox, ClearPutsTheReferenceBackInWhite)
     settle();
     EXPECT_FALSE(curveDrawnIn(colours[0]));
     EXPECT_TRUE(curveDrawnIn(chart::White));
-    EXPECT_NE(surface(), before);
+    EXPECT_NE(vcl::qt::toQImage(surface()), before);
 }
 
 TEST_F(MaxScoreBox, ClearWithoutAScaleLeavesTheTable)
@@ -192,9 +192,9 @@ TEST_F(MaxScoreBox, ClearAloneDrawsNothingBeforeTheRepaint)
     type("1000");
     settle();
     box()->clearFocus();
-    const QImage before = surface();
+    const QImage before = vcl::qt::toQImage(surface());
     form().ButtonClear->Click();
-    EXPECT_EQ(surface(), before);
+    EXPECT_EQ(vcl::qt::toQImage(surface()), before);
     settle();
     EXPECT_TRUE(curveDrawnIn(chart::White));
 }

@@ -67,7 +67,7 @@ protected:
         m_files << m_files_dir.path() << m_files_dir.filePath("missing.SAV");
     }
 
-    QPlainTextEdit *box() { return static_cast<QPlainTextEdit *>(form().MemoMaxScore->Widget()); }
+    QPlainTextEdit *box() { return static_cast<QPlainTextEdit *>(vcl::qt::widgetOf(*form().MemoMaxScore)); }
 
     QTemporaryDir m_temp;  // the system's temporary folder, for this run only
     QTemporaryDir m_filesDirHolder;
@@ -115,13 +115,13 @@ TEST_F(Monkey, RandomActionsKeepTheWindowConsistent)
             refillsTable = boxHadFocus;
             break;
         case 6:
-            QTest::mouseClick(static_cast<QPushButton *>(form().ButtonClear->Widget()), Qt::LeftButton);
+            QTest::mouseClick(static_cast<QPushButton *>(vcl::qt::widgetOf(*form().ButtonClear)), Qt::LeftButton);
             refillsTable = true;
             break;
         case 7:
         case 8: {
             const QString name = pick(4) == 0 ? QString() : m_files.at(pick(int(m_files.size())));
-            vcl::TOpenDialog::ExecuteHook = [name](const vcl::TOpenDialog &) { return name; };
+            vcl::TOpenDialog::ExecuteHook = [name](const vcl::TOpenDialog &) { return vcl::qt::fromQFileName(name); };
             if (pick(2))
                 form().Open->Click();
             else
@@ -141,9 +141,9 @@ TEST_F(Monkey, RandomActionsKeepTheWindowConsistent)
 
         // The box alone decides the scale, and the label shows it or, after
         // Clear, nothing.
-        const int32_t expected = chart::readMaxScore(form().MemoMaxScore->Text().toStdString());
+        const int32_t expected = chart::readMaxScore(form().MemoMaxScore->Text());
         ASSERT_EQ(maxScore(), expected) << "step " << step << ", action " << action;
-        const QString label = form().LabelMax->Caption();
+        const QString label = vcl::qt::toQString(form().LabelMax->Caption());
         ASSERT_TRUE(label.isEmpty() || label == QString::number(expected)) << "step " << step;
         if (refillsTable && expected > 0) {
             chart::ScoreTable reference = history();
@@ -151,6 +151,7 @@ TEST_F(Monkey, RandomActionsKeepTheWindowConsistent)
             ASSERT_EQ(history(), reference) << "step " << step << ": the table is the reference curve";
         }
         ASSERT_TRUE(QDir(m_temp.path()).isEmpty()) << "step " << step << ": a temporary file was left";
-        ASSERT_EQ(form().ClientImage().size(), QSize(form().ClientWidth(), form().ClientHeight()));
+        const vcl::TSurface shown = form().ClientImage();
+        ASSERT_EQ(QSize(shown.Width(), shown.Height()), QSize(form().ClientWidth(), form().ClientHeight()));
     }
 }

@@ -2,6 +2,7 @@
 // prefix's registry in a temporary home, and the other save folders it
 // offers in the file dialog.
 #include "formchart/formchart.h"
+#include "vcl/qt/qtpeers.h"
 #include "support/support.h"
 
 #include <QAbstractItemModel>
@@ -71,15 +72,15 @@ TEST_P(SaveFolder, SetsTheDialogsFolderOrSaysWhy)
     writeRegistry(road.values);
     std::vector<QString> boxes;
     bool shownBeforeWindow = true;
-    vcl::MessageBoxHook = [&](vcl::TMessageKind, const QString &, const QString &text) {
-        boxes.push_back(text);
+    vcl::MessageBoxHook = [&](vcl::TMessageKind, const vcl::String &, const vcl::String &text) {
+        boxes.push_back(vcl::qt::toQString(text));
         shownBeforeWindow = shownBeforeWindow && !(FormMain && FormMain->Visible());
     };
     vcl::Application->Initialize();
     vcl::Application->CreateForm(FormMain);
     ASSERT_NE(FormMain, nullptr);
 
-    EXPECT_EQ(FormMain->OpenDialog->InitialDir, QString::fromUtf8(road.initialDir));
+    EXPECT_EQ(vcl::qt::toQFileName(FormMain->OpenDialog->InitialDir), QString::fromUtf8(road.initialDir));
     if (road.message) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], QString::fromUtf8(road.message));
@@ -138,7 +139,7 @@ protected:
 
     void createWindow()
     {
-        vcl::MessageBoxHook = [this](vcl::TMessageKind, const QString &, const QString &text) { m_boxes.push_back(text); };
+        vcl::MessageBoxHook = [this](vcl::TMessageKind, const vcl::String &, const vcl::String &text) { m_boxes.push_back(vcl::qt::toQString(text)); };
         vcl::Application->Initialize();
         vcl::Application->CreateForm(FormMain);
         ASSERT_NE(FormMain, nullptr);
@@ -148,7 +149,7 @@ protected:
     {
         Shortcuts list;
         for (const auto &shortcut : FormMain->OpenDialog->Shortcuts)
-            list.emplace_back(shortcut.Caption, shortcut.Folder);
+            list.emplace_back(vcl::qt::toQString(shortcut.Caption), vcl::qt::toQFileName(shortcut.Folder));
         return list;
     }
 
@@ -166,8 +167,8 @@ TEST_F(SaveFolderShortcuts, WithoutTheKeyOpensSilentlyInTheFirstFolderFound)
     makeFolders({steamGame() + "/Conquests/Saves/Auto", steamGame() + "/Saves"});
     createWindow();
     EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(FormMain->OpenDialog->InitialDir, folder(steamGame() + "/Conquests/Saves"));
-    EXPECT_EQ(FormMain->OpenDialog->InitialDirHost, QString());
+    EXPECT_EQ(vcl::qt::toQFileName(FormMain->OpenDialog->InitialDir), folder(steamGame() + "/Conquests/Saves"));
+    EXPECT_EQ(vcl::qt::toQFileName(FormMain->OpenDialog->InitialDirHost), QString());
     EXPECT_EQ(shortcuts(), (Shortcuts{{"Conquests saves", folder(steamGame() + "/Conquests/Saves")},
                                       {"Conquests autosaves", folder(steamGame() + "/Conquests/Saves/Auto")},
                                       {"Civilization III saves", folder(steamGame() + "/Saves")}}));
@@ -179,8 +180,8 @@ TEST_F(SaveFolderShortcuts, WithTheKeyItsFolderStandsAndTheOthersAreShortcuts)
     makeFolders({home() + "/.wine/drive_c/Civ3/civ3PTW/Saves", steamGame() + "/Conquests/Saves/Auto"});
     createWindow();
     EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(FormMain->OpenDialog->InitialDir, R"(C:\Civ3\civ3PTW\Saves)");
-    EXPECT_EQ(FormMain->OpenDialog->InitialDirHost, folder(home() + "/.wine/drive_c/Civ3/civ3PTW/Saves"));
+    EXPECT_EQ(vcl::qt::toQFileName(FormMain->OpenDialog->InitialDir), R"(C:\Civ3\civ3PTW\Saves)");
+    EXPECT_EQ(vcl::qt::toQFileName(FormMain->OpenDialog->InitialDirHost), folder(home() + "/.wine/drive_c/Civ3/civ3PTW/Saves"));
     EXPECT_EQ(shortcuts(), (Shortcuts{{"Conquests saves", folder(steamGame() + "/Conquests/Saves")},
                                       {"Conquests autosaves", folder(steamGame() + "/Conquests/Saves/Auto")},
                                       {"Play the World saves", folder(home() + "/.wine/drive_c/Civ3/civ3PTW/Saves")}}));
@@ -191,8 +192,8 @@ TEST_F(SaveFolderShortcuts, WithTheKeyButNoSuchFolderTheDialogKeepsItsOwnPlace)
     writeRegistry(PtwKey);
     makeFolders({steamGame() + "/Conquests/Saves"});
     createWindow();
-    EXPECT_EQ(FormMain->OpenDialog->InitialDir, R"(C:\Civ3\civ3PTW\Saves)");
-    EXPECT_EQ(FormMain->OpenDialog->InitialDirHost, QString());
+    EXPECT_EQ(vcl::qt::toQFileName(FormMain->OpenDialog->InitialDir), R"(C:\Civ3\civ3PTW\Saves)");
+    EXPECT_EQ(vcl::qt::toQFileName(FormMain->OpenDialog->InitialDirHost), QString());
     EXPECT_EQ(shortcuts(), (Shortcuts{{"Conquests saves", folder(steamGame() + "/Conquests/Saves")}}));
 }
 
@@ -202,7 +203,7 @@ TEST_F(SaveFolderShortcuts, AMessageOfTheLookupStillLeavesTheShortcuts)
     makeFolders({steamGame() + "/Conquests/Saves"});
     createWindow();
     EXPECT_EQ(m_boxes, std::vector<QString>{"Invalid data type for 'Install_Path'"});
-    EXPECT_EQ(FormMain->OpenDialog->InitialDir, QString());
+    EXPECT_EQ(vcl::qt::toQFileName(FormMain->OpenDialog->InitialDir), QString());
     EXPECT_EQ(shortcuts(), (Shortcuts{{"Conquests saves", folder(steamGame() + "/Conquests/Saves")}}));
 }
 
@@ -210,7 +211,7 @@ TEST_F(SaveFolderShortcuts, NoneFoundLeavesTheDialogAsItWas)
 {
     writeRegistry("");
     createWindow();
-    EXPECT_EQ(FormMain->OpenDialog->InitialDir, QString());
+    EXPECT_EQ(vcl::qt::toQFileName(FormMain->OpenDialog->InitialDir), QString());
     EXPECT_TRUE(shortcuts().empty());
 }
 

@@ -29,16 +29,16 @@ protected:
     void showWindow()
     {
         form().Show();
-        QApplication::setActiveWindow(form().Window());
+        QApplication::setActiveWindow(vcl::qt::windowOf(form()));
         settle();
     }
     // Confirms `name` in the next file dialog; an empty name cancels it.
     void answerDialogWith(const QString &name)
     {
         vcl::TOpenDialog::ExecuteHook = [this, name](const vcl::TOpenDialog &dialog) {
-            m_offered.push_back(dialog.FileName);
+            m_offered.push_back(vcl::qt::toQFileName(dialog.FileName));
             ++m_dialogs;
-            return name;
+            return vcl::qt::fromQFileName(name);
         };
     }
     std::vector<QString> m_offered;
@@ -50,10 +50,10 @@ protected:
 TEST_F(Window, IsLaidOutAsDesigned)
 {
     EXPECT_EQ(form().Caption(), "Vantorel v.01");
-    EXPECT_EQ(form().Window()->pos(), QPoint(191, 141));
+    EXPECT_EQ(vcl::qt::windowOf(form())->pos(), QPoint(191, 141));
     struct Place {
         vcl::TControl *control;
-        QRect bounds;
+        vcl::TRect bounds;
     } places[] = {
         {form().PanelTop, {0, 0, 540, 41}},         {form().Label1, {40, 14, form().Label1->Width(), 13}},
         {form().MemoMaxScore, {96, 12, 57, 17}},    {form().PanelOpenButton, {458, 0, 41, 41}},
@@ -66,13 +66,13 @@ TEST_F(Window, IsLaidOutAsDesigned)
         {form().PanelRightCorner, {499, 0, 41, 41}}, {form().BevelGraph, {41, 41, 458, 458}},
     };
     for (const Place &p : places) {
-        EXPECT_EQ(p.control->BoundsRect(), p.bounds) << qPrintable(p.control->Name);
-        if (p.control->Widget()) {
-            EXPECT_EQ(p.control->Widget()->geometry(), p.bounds) << qPrintable(p.control->Name);
+        EXPECT_EQ(p.control->BoundsRect(), p.bounds) << p.control->Name;
+        if (vcl::qt::widgetOf(*p.control)) {
+            EXPECT_EQ(vcl::qt::widgetOf(*p.control)->geometry(), QRect(p.bounds.Left, p.bounds.Top, p.bounds.Width, p.bounds.Height)) << p.control->Name;
         }
     }
     // The labels stand level with the chart's top and bottom edges.
-    EXPECT_EQ(form().LabelMax->Widget()->mapTo(form().Window(), QPoint(0, 0)).y() - form().MenuBar()->height(), 41);
+    EXPECT_EQ(vcl::qt::widgetOf(*form().LabelMax)->mapTo(vcl::qt::windowOf(form()), QPoint(0, 0)).y() - vcl::qt::menuBarOf(form())->height(), 41);
     EXPECT_EQ(form().LabelZero->Caption(), "0");
     EXPECT_EQ(form().Label1->Caption(), "MaxScore:");
     EXPECT_EQ(form().LabelMax->Caption(), "");
@@ -82,7 +82,7 @@ TEST_F(Window, IsLaidOutAsDesigned)
 
 TEST_F(Window, MenuHasFileWithOpenSeparatorAndExit)
 {
-    const QList<QAction *> top = form().MenuBar()->actions();
+    const QList<QAction *> top = vcl::qt::menuBarOf(form())->actions();
     ASSERT_EQ(top.size(), 1);
     EXPECT_EQ(top[0]->text(), "File");
     QMenu *file = top[0]->menu();
@@ -99,8 +99,8 @@ TEST_F(Window, MenuHasFileWithOpenSeparatorAndExit)
 TEST_F(Window, FocusStartsInTheBoxAndTabGoesToClearAndBack)
 {
     showWindow();
-    QWidget *box = form().MemoMaxScore->Widget();
-    QWidget *clear = form().ButtonClear->Widget();
+    QWidget *box = vcl::qt::widgetOf(*form().MemoMaxScore);
+    QWidget *clear = vcl::qt::widgetOf(*form().ButtonClear);
     EXPECT_EQ(QApplication::focusWidget(), box);
     QTest::keyClick(box, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), clear);
@@ -109,7 +109,7 @@ TEST_F(Window, FocusStartsInTheBoxAndTabGoesToClearAndBack)
     QTest::keyClick(box, Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), clear);
     // The picture button never takes it.
-    EXPECT_EQ(form().ButtonOpen->Widget()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(vcl::qt::widgetOf(*form().ButtonOpen)->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(Window, OpenThenCancelReadsNothingAndDrawsAColour)
@@ -131,7 +131,7 @@ TEST_F(Window, OpenLoadsAConfirmedSaveAndOffersItAgain)
     const QString save = SavesDir + "unc-test.sav";
     answerDialogWith(save);
     form().Open->Click();
-    EXPECT_EQ(form().OpenDialog->FileName, save);
+    EXPECT_EQ(vcl::qt::toQFileName(form().OpenDialog->FileName), save);
     EXPECT_NE(history()[100], 0);
     const chart::ScoreTable loaded = history();
 
@@ -179,7 +179,7 @@ TEST_F(Window, OpenChartsThePlayerOfAVictoryPointGame)
 TEST_F(Window, MenuAndPictureButtonOpenAlikeWithoutTouchingTheBox)
 {
     showWindow();
-    QTest::keyClicks(form().MemoMaxScore->Widget(), "1000");
+    QTest::keyClicks(vcl::qt::widgetOf(*form().MemoMaxScore), "1000");
     const QString save = SavesDir + "unc-test.sav";
     chart::ScoreTable viaMenu, viaButton;
     vcl::TColor colourMenu = 0, colourButton = 0;
@@ -190,12 +190,12 @@ TEST_F(Window, MenuAndPictureButtonOpenAlikeWithoutTouchingTheBox)
         if (round == 0)
             form().Open->Click();
         else
-            QTest::mouseClick(static_cast<QToolButton *>(form().ButtonOpen->Widget()), Qt::LeftButton);
+            QTest::mouseClick(static_cast<QToolButton *>(vcl::qt::widgetOf(*form().ButtonOpen)), Qt::LeftButton);
         (round == 0 ? viaMenu : viaButton) = history();
         (round == 0 ? colourMenu : colourButton) = curveColor();
         // The box kept the focus and its handler did not run: the table
         // holds the save, not the reference curve, and one colour was drawn.
-        EXPECT_EQ(QApplication::focusWidget(), form().MemoMaxScore->Widget());
+        EXPECT_EQ(QApplication::focusWidget(), vcl::qt::widgetOf(*form().MemoMaxScore));
         EXPECT_EQ(form().LabelMax->Caption(), "1000");
     }
     EXPECT_EQ(viaMenu, viaButton);
@@ -207,7 +207,7 @@ TEST_F(Window, MenuAndPictureButtonOpenAlikeWithoutTouchingTheBox)
 TEST_F(Window, PlainLoadRepaintsWholeCompressedLoadDrawsOver)
 {
     showWindow();
-    QTest::keyClicks(form().MemoMaxScore->Widget(), "1000");
+    QTest::keyClicks(vcl::qt::widgetOf(*form().MemoMaxScore), "1000");
     settle();
 
     // A plain save: drawn at once in the colour of the box's last change,
@@ -293,15 +293,15 @@ TEST_F(Window, ExitEndsTheMessageLoop)
 
 TEST_F(Window, TheCloseBoxEndsTheMessageLoopToo)
 {
-    QTimer::singleShot(0, [] { FormMain->Window()->close(); });
+    QTimer::singleShot(0, [] { vcl::qt::windowOf(*FormMain)->close(); });
     vcl::Application->Run();
     EXPECT_FALSE(form().Visible());
 }
 
 TEST_F(Window, AnExceptionInAHandlerIsShownAndTheProgramGoesOn)
 {
-    vcl::TOpenDialog::ExecuteHook = [](const vcl::TOpenDialog &) -> QString {
-        throw vcl::Exception(QStringLiteral("The dialog broke"));
+    vcl::TOpenDialog::ExecuteHook = [](const vcl::TOpenDialog &) -> vcl::String {
+        throw vcl::Exception("The dialog broke");
     };
     form().Open->Click();
     ASSERT_EQ(m_boxes.size(), 1u);
@@ -314,11 +314,11 @@ TEST_F(Window, AnExceptionInAHandlerIsShownAndTheProgramGoesOn)
 
 TEST(WindowStart, ADescriptionThatCannotBeReadGivesOneBoxAndNoWindow)
 {
-    std::vector<QString> boxes;
-    vcl::MessageBoxHook = [&](vcl::TMessageKind, const QString &, const QString &text) { boxes.push_back(text); };
+    std::vector<vcl::String> boxes;
+    vcl::MessageBoxHook = [&](vcl::TMessageKind, const vcl::String &, const vcl::String &text) { boxes.push_back(text); };
     vcl::Application->Initialize();
-    const QString folder = vcl::Application->DescriptionFolder;
-    vcl::Application->DescriptionFolder = QStringLiteral("/nonexistent");
+    const vcl::String folder = vcl::Application->DescriptionFolder;
+    vcl::Application->DescriptionFolder = "/nonexistent";
     const int windowsBefore = int(QApplication::topLevelWidgets().size());
     // The entry's guard, as the program runs it.
     try {
@@ -340,7 +340,7 @@ TEST(WindowStart, ADescriptionThatCannotBeReadGivesOneBoxAndNoWindow)
 TEST_F(Window, TheRealDialogFiltersSavesInAnyCaseAndOffersTheLastOne)
 {
     const QString last = SavesDir + "unc-test.sav";
-    form().OpenDialog->FileName = last;
+    form().OpenDialog->FileName = vcl::qt::fromQFileName(last);
     QStringList filters;
     QString offered;
     QTimer::singleShot(0, [&] {
@@ -351,7 +351,7 @@ TEST_F(Window, TheRealDialogFiltersSavesInAnyCaseAndOffersTheLastOne)
         dialog->reject();
     });
     EXPECT_FALSE(form().OpenDialog->Execute());
-    EXPECT_EQ(form().OpenDialog->FileName, last) << "a cancelled dialog keeps the name";
+    EXPECT_EQ(vcl::qt::toQFileName(form().OpenDialog->FileName), last) << "a cancelled dialog keeps the name";
     EXPECT_EQ(offered, last);
     ASSERT_EQ(filters.size(), 1);
     EXPECT_TRUE(filters[0].startsWith("Civ III Save (.SAV) ("));

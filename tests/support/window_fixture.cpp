@@ -21,7 +21,7 @@ void WindowTest::SetUp()
     m_oldHome = qgetenv("HOME");
     qputenv("HOME", m_home.path().toLocal8Bit());
     qunsetenv("WINEPREFIX");
-    vcl::MessageBoxHook = [this](vcl::TMessageKind kind, const QString &, const QString &text) {
+    vcl::MessageBoxHook = [this](vcl::TMessageKind kind, const vcl::String &, const vcl::String &text) {
         m_boxes.push_back({kind, text});
     };
     vcl::Application->Initialize();
@@ -47,7 +47,7 @@ void WindowTest::settle()
 std::vector<int> WindowTest::rowsOfColour(int x, vcl::TColor colour)
 {
     std::vector<int> rows;
-    for (int y = 0; y < surface().height(); ++y)
+    for (int y = 0; y < surface().Height(); ++y)
         if (pixelIs(x, y, colour))
             rows.push_back(y);
     return rows;
@@ -55,5 +55,5 @@ std::vector<int> WindowTest::rowsOfColour(int x, vcl::TColor colour)
 
 bool WindowTest::pixelIs(int x, int y, vcl::TColor colour)
 {
-    return (surface().pixel(x, y) & 0xFFFFFF) == (vcl::toQRgb(colour) & 0xFFFFFF);
+    return surface().Pixel(x, y) == vcl::ColorToPixel(colour);
 }

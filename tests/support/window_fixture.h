@@ -2,6 +2,7 @@
 #pragma once
 
 #include "formchart/formchart.h"
+#include "vcl/qt/qtpeers.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -25,7 +26,7 @@ std::vector<vcl::TColor> coloursFromStart(int count);
 
 struct MessageBoxSeen {
     vcl::TMessageKind kind;
-    QString text;
+    vcl::String text;
 };
 
 class WindowTest : public ::testing::Test {
@@ -37,7 +38,7 @@ protected:
     chart::ScoreTable &history() { return FormMainProbe::ScoreHistory(*FormMain); }
     int32_t &maxScore() { return FormMainProbe::MaxScore(*FormMain); }
     vcl::TColor &curveColor() { return FormMainProbe::CurveColor(*FormMain); }
-    const QImage &surface() { return FormMain->Surface(); }
+    const vcl::TSurface &surface() { return FormMain->Surface(); }
 
     // Lets the queued repaints run, as they do between a user's actions.
     void settle();

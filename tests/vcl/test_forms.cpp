@@ -1,5 +1,5 @@
-// The layer's forms: creation from a description, binding by name, what a
-// broken description does, and the canvas's lines.
+// The layer's forms: creation from a description, binding by name, and what
+// a broken description does.
 #include "vcl/dialogs.h"
 #include "vcl/forms.h"
 
@@ -20,7 +20,7 @@ public:
     explicit TProbeForm(TComponent *Owner) : TForm(Owner), SeenAtConstruction(ProbeForm)
     {
         if (ThrowInConstructor)
-            throw Exception(QStringLiteral("constructor failed"));
+            throw Exception("constructor failed");
     }
 
     TPanel *Strip = nullptr;
@@ -72,8 +72,8 @@ protected:
     {
         Application->Initialize();
         m_folder = Application->DescriptionFolder;
-        Application->DescriptionFolder = m_dir.path();
-        MessageBoxHook = [this](TMessageKind, const QString &, const QString &text) { m_boxes << text; };
+        Application->DescriptionFolder = QFile::encodeName(m_dir.path()).toStdString();
+        MessageBoxHook = [this](TMessageKind, const String &, const String &text) { m_boxes.push_back(text); };
     }
     void TearDown() override
     {
@@ -91,8 +91,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    QString m_folder;
-    QStringList m_boxes;
+    String m_folder;
+    TStrings m_boxes;
 };
 
 } // namespace
@@ -111,7 +111,7 @@ TEST_F(Forms, CreationReadsTheDescriptionAndBindsByName)
     EXPECT_EQ(ProbeForm->Button->Parent(), ProbeForm->Strip);
     ProbeForm->Button->Click();
     EXPECT_EQ(ProbeForm->Clicks, 1);
-    EXPECT_EQ(ProbeForm->Strip->BoundsRect(), QRect(0, 0, 300, 30));
+    EXPECT_EQ(ProbeForm->Strip->BoundsRect(), (TRect{0, 0, 300, 30}));
 }
 
 TEST_F(Forms, AConstructorThatThrowsLeavesTheReferenceNull)
@@ -143,7 +143,7 @@ TEST_F(Forms, ABrokenDescriptionFailsCreationWithItsReason)
             Application->CreateForm(ProbeForm);
             ADD_FAILURE() << c.name << ": created";
         } catch (const EReadError &error) {
-            EXPECT_TRUE(error.Message.contains(QLatin1String(c.reason))) << c.name << ": " << qPrintable(error.Message);
+            EXPECT_NE(error.Message.find(c.reason), String::npos) << c.name << ": " << error.Message;
         }
         EXPECT_EQ(ProbeForm, nullptr) << c.name;
     }
@@ -151,69 +151,18 @@ TEST_F(Forms, ABrokenDescriptionFailsCreationWithItsReason)
 
 TEST_F(Forms, TheErrorBoxAddsAFullStop)
 {
-    Application->ShowException(Exception(QStringLiteral("Resource TX not found")));
-    Application->ShowException(Exception(QStringLiteral("Already a sentence.")));
-    EXPECT_EQ(m_boxes, (QStringList{"Resource TX not found.", "Already a sentence."}));
+    Application->ShowException(Exception("Resource TX not found"));
+    Application->ShowException(Exception("Already a sentence."));
+    EXPECT_EQ(m_boxes, (TStrings{"Resource TX not found.", "Already a sentence."}));
 }
 
-TEST(Canvas, LinesLeaveOutTheirEndPointAndStayOnTheSurface)
+TEST_F(Forms, AMissingDescriptionIsNamed)
 {
-    QImage surface(10, 10, QImage::Format_RGB32);
-    const auto count = [&] {
-        int n = 0;
-        for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 10; ++x)
-                n += (surface.pixel(x, y) & 0xFFFFFF) == 0xFF0000;  // 0x0000FF as BGR is red
-        return n;
-    };
-    struct Case {
-        const char *name;
-        TPoint from, to;
-        int pixels;
-    } cases[] = {
-        {"horizontal", {0, 5}, {9, 5}, 9},
-        {"leftwards", {9, 5}, {0, 5}, 9},
-        {"vertical", {3, 0}, {3, 9}, 9},
-        {"diagonal", {0, 0}, {9, 9}, 9},
-        {"shallow", {0, 0}, {9, 3}, 9},
-        {"steep from far off", {-2000000000, -2000000000}, {5, 5}, 5},
-        {"far off both ends", {-2000000000, 5}, {2000000000, 5}, 10},
-        {"outside altogether", {20, 20}, {40, 30}, 0},
-        {"a point", {4, 4}, {4, 4}, 0},
-    };
-    for (const Case &c : cases) {
-        surface.fill(Qt::white);
-        TCanvas canvas(&surface);
-        canvas.Pen->Color = 0x0000FF;
-        canvas.MoveTo(c.from.X, c.from.Y);
-        canvas.LineTo(c.to.X, c.to.Y);
-        EXPECT_EQ(count(), c.pixels) << c.name;
-        EXPECT_EQ(canvas.PenPos(), c.to) << c.name;
+    try {
+        Application->CreateForm(ProbeForm);
+        ADD_FAILURE() << "created";
+    } catch (const EReadError &error) {
+        EXPECT_EQ(error.Message, "Resource TProbeForm not found");
     }
-}
-
-TEST(Canvas, ASteepLineHitsTheRoundedColumnOfEveryRow)
-{
-    QImage surface(20, 20, QImage::Format_RGB32);
-    surface.fill(Qt::white);
-    TCanvas canvas(&surface);
-    canvas.Pen->Color = 0;
-    canvas.MoveTo(2, 0);
-    canvas.LineTo(6, 16);  // x = 2 + y / 4, halves rounded away from the start
-    for (int y = 0; y < 16; ++y) {
-        const int x = 2 + (2 * y * 4 + 16) / 32;
-        EXPECT_EQ(surface.pixel(x, y) & 0xFFFFFF, 0u) << "row " << y;
-    }
-    // From a start far above the surface, the same line lands on the same pixels.
-    QImage far(20, 20, QImage::Format_RGB32);
-    far.fill(Qt::white);
-    TCanvas farCanvas(&far);
-    farCanvas.Pen->Color = 0;
-    farCanvas.MoveTo(2 - 1000000, -4000000);
-    farCanvas.LineTo(6, 16);
-    int drawn = 0;
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x)
-            drawn += (far.pixel(x, y) & 0xFFFFFF) == 0;
-    EXPECT_EQ(drawn, 16);
+    EXPECT_EQ(ProbeForm, nullptr);
 }

@@ -27,9 +27,25 @@ void PrintTo(const QString &text, std::ostream *out)
 namespace {
 
 using vcl::ERegistryException;
-using vcl::TRegistry;
 
-#ifdef Q_OS_WIN
+// The accessor, spoken to in Qt's text as the rest of this file is.
+class TRegistry {
+public:
+    vcl::TRootKey &RootKey = m_registry.RootKey;
+    bool KeyExists(const QString &key) { return m_registry.KeyExists(key.toStdString()); }
+    bool OpenKey(const QString &key, bool canCreate) { return m_registry.OpenKey(key.toStdString(), canCreate); }
+    QString ReadString(const QString &name) { return QString::fromStdString(m_registry.ReadString(name.toStdString())); }
+    void CloseKey() { m_registry.CloseKey(); }
+    QString HostFolder(const QString &folder) const
+    {
+        return QFile::decodeName(QByteArray::fromStdString(m_registry.HostFolder(QFile::encodeName(folder).toStdString())));
+    }
+
+private:
+    vcl::TRegistry m_registry;
+};
+
+#ifdef _WIN32
 
 TEST(Registry, MissingKeyIsNotThereAndFoldersPassUnchanged)
 {
@@ -77,7 +93,7 @@ Lookup lookUpInstallPath()
     try {
         lookup.text = registry.ReadString(QStringLiteral("Install_Path"));
     } catch (const ERegistryException &e) {
-        lookup.error = e.Message;
+        lookup.error = QString::fromStdString(e.Message);
     }
     registry.CloseKey();
     return lookup;
