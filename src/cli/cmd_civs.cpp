@@ -4,11 +4,11 @@
 #include "cli/commands.h"
 #include "cli/csv.h"
 
+#include "vcl/qt/qtpeers.h"
+
 #include "core/civnames.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
-
-#include "vcl/sysutils.h"
 
 #include <cstdio>
 #include <optional>
@@ -56,7 +56,7 @@ int runCivs(const QStringList &arguments)
         return *exitCode;
 
     const QString save = parser.positionalArguments().constFirst();
-    const save::SaveImage image = save::openSaveImage(vcl::coreFileName(save));
+    const save::SaveImage image = save::openSaveImage(vcl::qt::fromQFileName(save));
     const std::optional<history::ScoreSection> section = image.looksLikeSave()
         ? history::readScoreSection(image.bytes.data(), image.bytes.size())
         : std::nullopt;
