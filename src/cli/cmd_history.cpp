@@ -1,16 +1,18 @@
 // vantorel-cli history SAVE: the score table that opening SAVE in the window
 // gives, with the running mean the chart draws, as CSV on stdout; the same for
-// any other civilization with --civ, or every civilization's whole history,
-// one row per civilization per turn, with --all.
+// any other civilization with --civ, by number or by name, or every
+// civilization's whole history, one row per civilization per turn, with --all.
 #include "cli/commands.h"
+#include "cli/csv.h"
 
 #include "core/chart.h"
+#include "core/civnames.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,10 +45,15 @@ std::string historyCsv(const chart::ScoreTable &table)
 // The long format that spreadsheets and plotting libraries take: one line per
 // civilization per entry, every entry of the section, the newest included.
 // victory_points is empty in a game without them, so that every file has the
-// same columns.
-std::string allCsv(const history::ScoreSection &section)
+// same columns. name, last so that the columns before it keep their places,
+// is the civilization's name from civs (nameCivs' list, which holds every
+// civilization the section lists).
+std::string allCsv(const history::ScoreSection &section, const std::vector<civnames::CivName> &civs)
 {
-    std::string csv = "turn,year,civ,power,score,culture,victory_points\n";
+    std::map<int32_t, std::string> names;
+    for (const civnames::CivName &civ : civs)
+        names[civ.civ] = csvField(civ.name);
+    std::string csv = "turn,year,civ,power,score,culture,victory_points,name\n";
     for (const history::Entry &entry : section.entries) {
         const std::string head = std::to_string(entry.turn) + ',' + std::to_string(entry.year) + ',';
         for (const history::CivRecord &civ : entry.civs) {
@@ -57,25 +64,21 @@ std::string allCsv(const history::ScoreSection &section)
             }
             if (civ.victoryPoints)
                 csv += std::to_string(*civ.victoryPoints);
+            csv += ',';
+            csv += names[civ.id];
             csv += '\n';
         }
     }
     return csv;
 }
 
-bool listsCiv(const history::ScoreSection &section, int32_t civ)
-{
-    return std::any_of(section.entries.begin(), section.entries.end(), [civ](const history::Entry &e) {
-        return std::any_of(e.civs.begin(), e.civs.end(),
-                           [civ](const history::CivRecord &c) { return c.id == civ; });
-    });
-}
-
 // The command's options, in the order its help lists them.
 const std::vector<cmdline::Option> HistoryOptions = {
     {{"civ"},
-     "the table of civilization N instead of civilization 1; an error when the history never lists N",
-     "N", ""},
+     "the table of civilization N instead of civilization 1, or of the civilization called NAME (its "
+     "name, noun, adjective or leader, in any case, as vantorel-cli civs lists them); an error when the "
+     "history never lists it or two civilizations share the name",
+     "N|NAME", ""},
     {{"all"},
      "every civilization's power, score, culture and victory points, turn by turn, one line each",
      "", ""},
@@ -93,24 +96,30 @@ int runHistory(const std::vector<std::string> &arguments)
         "--civ names another; the table ends at the first turn that does not list the "
         "civilization. With --all, prints every civilization's history instead, every turn of "
         "the section: one line per civilization per turn, "
-        "turn,year,civ,power,score,culture,victory_points, the last column empty when the game "
-        "keeps no victory points.");
+        "turn,year,civ,power,score,culture,victory_points,name, victory_points empty when the "
+        "game keeps no victory points and name the civilization's name as vantorel-cli civs "
+        "gives it (\"civ N\" when nothing names it).");
     parser.addOptions(HistoryOptions);
     parser.addArgument({"SAVE", "a Civilization III saved game (.SAV)", ""});
     if (auto exitCode = parseArguments(parser, arguments, 1, 1))
         return *exitCode;
 
-    std::optional<int32_t> civ;
+    std::optional<std::string> civText;
+    bool civByName = false;
     if (parser.isSet("civ")) {
-        const std::optional<int> value = cmdline::toInt(parser.value("civ"));
-        if (!value) {
-            std::fprintf(stderr, "vantorel-cli: --civ takes a civilization's number, not '%s'\n",
-                         parser.value("civ").c_str());
+        civText = parser.value("civ");
+        int32_t number = 0;
+        const civnames::CivText kind = civnames::readCivText(*civText, number);
+        if (kind == civnames::CivText::BadNumber) {
+            std::fprintf(stderr,
+                         "vantorel-cli: --civ takes a civilization's number or name; no civilization "
+                         "has the number %s\n",
+                         civText->c_str());
             return ExitUsage;
         }
-        civ = int32_t(*value);
+        civByName = kind == civnames::CivText::Name;
     }
-    if (civ && parser.isSet("all")) {
+    if (civText && parser.isSet("all")) {
         std::fprintf(stderr, "vantorel-cli: --civ and --all cannot be used together\n");
         return ExitUsage;
     }
@@ -128,11 +137,28 @@ int runHistory(const std::vector<std::string> &arguments)
         reportFailure(save, image.error.empty() ? "no score history found" : image.error);
         return ExitBadInput;
     }
-    // Asked by number, a civilization the game never had is more likely a
-    // slip than a wish for 540 zeros.
-    if (civ && !listsCiv(*section, *civ)) {
-        reportFailure(save, "civilization " + std::to_string(*civ) + " does not appear in the score history");
-        return ExitBadInput;
+    // The names, where they are asked for: a number needs none, so the
+    // installed game is not looked for then.
+    std::vector<civnames::CivName> civs;
+    if (civText || parser.isSet("all")) {
+        const bool byName = civByName || parser.isSet("all");
+        civs = civnames::nameCivs(image.bytes.data(), image.bytes.size(), *section,
+                                  byName ? civnames::RulesLoader(civnames::installedGameRules)
+                                         : civnames::RulesLoader());
+    }
+    // A civilization the game never had is more likely a slip than a wish
+    // for 540 zeros.
+    int32_t civ = history::PlayerCiv;
+    if (civText) {
+        const civnames::CivChoice choice = civnames::chooseCiv(civs, *civText);
+        if (choice.outcome != civnames::CivChoice::Outcome::Found) {
+            std::string error = choice.error;
+            if (choice.outcome == civnames::CivChoice::Outcome::NotListed && civByName)
+                error += "; vantorel-cli civs SAVE lists the names";
+            reportFailure(save, error);
+            return ExitBadInput;
+        }
+        civ = choice.civ;
     }
     if (!image.complete) {
         // The window charts such a save too, so the table is printed; the
@@ -142,17 +168,16 @@ int runHistory(const std::vector<std::string> &arguments)
         // The window silently charts what could be read; a script should
         // hear that the history stops early.
         reportFailure(save, "warning: the score history claims " + std::to_string(section->claimedEntries)
-                                + " entries, of which " + std::to_string(section->entries.size())
-                                + " could be read");
+                                + " entries, of which " + std::to_string(section->entries.size()) + " could be read");
     }
 
     std::string csv;
     if (parser.isSet("all")) {
-        csv = allCsv(*section);
+        csv = allCsv(*section, civs);
     } else {
         // The window starts from an empty table.
         chart::ScoreTable table{};
-        history::fillScoreTable(*section, table, civ.value_or(history::PlayerCiv));
+        history::fillScoreTable(*section, table, civ);
         csv = historyCsv(table);
     }
     std::fwrite(csv.data(), 1, csv.size(), stdout);

@@ -29,6 +29,7 @@ std::optional<int> parseArguments(cmdline::Parser &parser, const std::vector<std
 // Prints "vantorel-cli: FILE: reason" on stderr.
 void reportFailure(std::string_view file, std::string_view reason);
 
+int runCivs(const std::vector<std::string> &arguments);
 int runDecompress(const std::vector<std::string> &arguments);
 int runHistory(const std::vector<std::string> &arguments);
 int runSaves(const std::vector<std::string> &arguments);

@@ -26,6 +26,7 @@ struct Command {
 };
 
 const Command Commands[] = {
+    {"civs", "name every civilization of a save's score history, as CSV", cli::runCivs},
     {"decompress", "write the plain image of a saved game", cli::runDecompress},
     {"history", "print a save's score history as CSV", cli::runHistory},
     {"render", "draw the window's chart to a PNG file", cli::runRender},

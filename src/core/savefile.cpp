@@ -204,10 +204,11 @@ void decode(const std::string &path, SaveImage &image)
         image.error = "cannot read the decoded image: " + readError;
 }
 
-// The image of the save at path. With lookOnly, stops once the first byte
-// is read: the bytes stay empty, and a save that would be read gets the form
-// it would have and no fault.
-SaveImage openImage(const std::string &path, bool lookOnly)
+// The image of the file at path: the file itself when its first byte is
+// plainMark, else what the decoder makes of it. With lookOnly, stops once the
+// first byte is read: the bytes stay empty, and a file that would be read
+// gets the form it would have and no fault.
+SaveImage openImage(const std::string &path, bool lookOnly, int plainMark = 'C')
 {
     SaveImage image;
     image.fault = SaveFault::Unreadable;
@@ -246,7 +247,7 @@ SaveImage openImage(const std::string &path, bool lookOnly)
         return image;
     }
     const int first = std::fgetc(stream);
-    if (first != 'C' || lookOnly) {
+    if (first != plainMark || lookOnly) {
         const bool failed = std::ferror(stream);
         const int error = errno;
         std::fclose(stream);
@@ -256,7 +257,7 @@ SaveImage openImage(const std::string &path, bool lookOnly)
             image.fault = SaveFault::Empty;
             image.error = "empty file";
         } else if (lookOnly) {
-            image.form = first == 'C' ? SaveForm::Plain : SaveForm::Compressed;
+            image.form = first == plainMark ? SaveForm::Plain : SaveForm::Compressed;
             image.fault = SaveFault::None;
         } else {
             decode(path, image);
@@ -276,12 +277,12 @@ SaveImage openImage(const std::string &path, bool lookOnly)
     return image;
 }
 
-} // namespace
-
-SaveImage openSaveImage(const std::string &path)
+// The whole image; a file too large for the memory left fails like one that
+// cannot be read.
+SaveImage openWhole(const std::string &path, int plainMark)
 {
     try {
-        return openImage(path, false);
+        return openImage(path, false, plainMark);
     } catch (const std::bad_alloc &) {
         SaveImage image;
         image.fault = SaveFault::Unreadable;
@@ -290,9 +291,21 @@ SaveImage openSaveImage(const std::string &path)
     }
 }
 
+} // namespace
+
+SaveImage openSaveImage(const std::string &path)
+{
+    return openWhole(path, 'C');
+}
+
 SaveImage lookAtSave(const std::string &path)
 {
     return openImage(path, true);
+}
+
+SaveImage openRulesImage(const std::string &path)
+{
+    return openWhole(path, 'B');
 }
 
 std::string saveFailureText(const SaveImage &image)

@@ -54,6 +54,11 @@ SaveImage openSaveImage(const std::string &path);
 // save show only when it is loaded.
 SaveImage lookAtSave(const std::string &path);
 
+// The same for the game's rules file (conquests.biq), which the game stores
+// either plain, beginning with "BIC", or imploded like a save.
+// looksLikeSave() means nothing for its image.
+SaveImage openRulesImage(const std::string &path);
+
 // Why image is not a whole image, as a text that completes "SAVE: ...", for
 // a command that names the file before the reason: "cannot be read: No such
 // file or directory", "not a saved game: the file is empty", or the

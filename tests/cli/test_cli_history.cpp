@@ -39,7 +39,7 @@ std::map<int, int32_t> playerScores(const QString &csvPath, const QByteArray &ci
     return scores;
 }
 
-const QByteArray AllHeader = "turn,year,civ,power,score,culture,victory_points\n";
+const QByteArray AllHeader = "turn,year,civ,power,score,culture,victory_points,name\n";
 
 struct Row {
     int entry;
@@ -72,8 +72,20 @@ std::string shortest(double value)
 struct RealSave {
     const char *name;
     const char *history;
-    int entries;  // N in the section
+    int entries;       // N in the section
+    const char *civs;  // the names of civilizations 1, 2, ..., as vantorel-cli civs gives them
 };
+
+// vantorel-cli in a home folder of its own, so that no game installed on the
+// machine running the tests lends its names.
+CliRun runAtHome(const QStringList &arguments)
+{
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.remove(QStringLiteral("WINEPREFIX"));
+    return runCli(arguments, QString(), environment);
+}
 
 class CliHistoryRealSave : public testing::TestWithParam<RealSave> {};
 
@@ -98,15 +110,17 @@ TEST_P(CliHistoryRealSave, PrintsThePlayersScoresAndTheirRunningMean)
 }
 
 // --all is the walked history itself, row for row, with an empty
-// victory_points column: none of these games keeps victory points.
+// victory_points column (none of these games keeps victory points), and the
+// civilization's name.
 TEST_P(CliHistoryRealSave, AllGivesEveryCivilizationsRows)
 {
     const RealSave &save = GetParam();
     const QByteArray walked = readAll(savePath(QString::fromLatin1(save.history)));
     ASSERT_TRUE(walked.startsWith("turn,date,civ_id,power,score,culture\n"));
 
-    const CliRun run = runCli({QStringLiteral("history"), QStringLiteral("--all"),
-                               savePath(QString::fromLatin1(save.name))});
+    const CliRun run = runAtHome({QStringLiteral("history"), QStringLiteral("--all"),
+                                  savePath(QString::fromLatin1(save.name))});
+    const QList<QByteArray> names = QByteArray(save.civs).split(' ');
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     EXPECT_EQ(run.err, QByteArray());
     ASSERT_TRUE(run.out.startsWith(AllHeader)) << run.out.left(100).constData();
@@ -116,8 +130,11 @@ TEST_P(CliHistoryRealSave, AllGivesEveryCivilizationsRows)
     ASSERT_EQ(want.takeLast(), "");
     ASSERT_EQ(got.takeLast(), "");
     ASSERT_EQ(got.size(), want.size());
-    for (qsizetype i = 1; i < want.size(); ++i)
-        ASSERT_EQ(got[i], want[i] + ',') << "line " << i + 1;
+    for (qsizetype i = 1; i < want.size(); ++i) {
+        const int civ = want[i].split(',')[2].toInt();
+        ASSERT_TRUE(civ >= 1 && civ <= names.size()) << want[i].constData();
+        ASSERT_EQ(got[i], want[i] + ",," + names[civ - 1]) << "line " << i + 1;
+    }
     EXPECT_EQ(want.last().split(',').first().toInt(), save.entries - 1);  // the newest entry too
 }
 
@@ -148,10 +165,15 @@ TEST_P(CliHistoryRealSave, CivGivesThatCivilizationsTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, CliHistoryRealSave,
-                         testing::Values(RealSave{"COTM162_C3C122_01.SAV", "COTM162_C3C122_01.hist.csv", 239},
-                                         RealSave{"COTM163_C3C122_01.SAV", "COTM163_C3C122_01.hist.csv", 245},
-                                         RealSave{"unc-test.sav", "unc-test.hist.csv", 259},
-                                         RealSave{"space-race-victory.SAV", "space-race-victory.hist.csv", 434}),
+                         testing::Values(RealSave{"COTM162_C3C122_01.SAV", "COTM162_C3C122_01.hist.csv", 239,
+                                                  "England Spain France Zululand Celts Japan Scandinavia Germany "
+                                                  "Byzantines"},
+                                         RealSave{"COTM163_C3C122_01.SAV", "COTM163_C3C122_01.hist.csv", 245,
+                                                  "Japan Germany China Iroquois Scandinavia Zululand Persia Egypt"},
+                                         RealSave{"unc-test.sav", "unc-test.hist.csv", 259,
+                                                  "England Celts Mongols Korea"},
+                                         RealSave{"space-race-victory.SAV", "space-race-victory.hist.csv", 434,
+                                                  "Russia Arabia Inca Rome Spain Babylon Germany India"}),
                          [](const auto &info) {
                              std::string name = info.param.name;
                              name = name.substr(0, name.find('.'));
@@ -240,9 +262,9 @@ TEST(CliHistory, UsageErrorsExitTwo)
         {QStringLiteral("history"), save, save},
         {QStringLiteral("history"), QStringLiteral("--frobnicate"), save},
         {QStringLiteral("history"), save, civ},
-        {QStringLiteral("history"), civ, QStringLiteral("two"), save},
-        {QStringLiteral("history"), civ, QStringLiteral("1.5"), save},
         {QStringLiteral("history"), civ, QStringLiteral("99999999999"), save},
+        {QStringLiteral("history"), civ, QStringLiteral("-2147483649"), save},
+        {QStringLiteral("history"), civ, QStringLiteral("japan"), QStringLiteral("--all"), save},
         {QStringLiteral("history"), civ, QStringLiteral("2"), QStringLiteral("--all"), save},
     };
     for (const QStringList &arguments : cases) {
@@ -259,7 +281,7 @@ TEST(CliHistory, HelpNamesTheSave)
     const CliRun run = runCli({QStringLiteral("history"), QStringLiteral("--help")});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.contains("SAVE")) << run.out.constData();
-    EXPECT_TRUE(run.out.contains("--civ <N>")) << run.out.constData();
+    EXPECT_TRUE(run.out.contains("--civ <N|NAME>")) << run.out.constData();
     EXPECT_TRUE(run.out.contains("--all")) << run.out.constData();
     EXPECT_TRUE(run.out.contains("victory_points")) << run.out.constData();
 }
@@ -300,7 +322,8 @@ protected:
                     + QByteArray::number(civ.score) + ',' + QByteArray::number(civ.culture) + ',';
                 if (civ.victoryPoints)
                     csv += QByteArray::number(*civ.victoryPoints);
-                csv += '\n';
+                // A save of no rules and no leaders names nobody.
+                csv += ",civ " + QByteArray::number(civ.id) + '\n';
             }
         }
         return csv;
