@@ -252,11 +252,7 @@ public:
 
 class MemoPeer : public ChildPeer<TControlPeer> {
 public:
-    MemoPeer(TMemo &memo, TControlPeer &parent) : m_memo(memo)
-    {
-        create(L"EDIT", ES_MULTILINE | ES_WANTRETURN | WS_TABSTOP, WS_EX_CLIENTEDGE, parent);
-        m_editProc = WNDPROC(SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, LONG_PTR(&MemoPeer::proc)));
-    }
+    MemoPeer(TMemo &memo, TControlPeer &parent) : m_memo(memo), m_parent(hwndOf(parent)) { make(ES_LEFT); }
     void SetText(const String &text) override { SetWindowTextW(m_hwnd, wide(text).c_str()); }
     String Text() const override { return windowText(m_hwnd); }
     void SetAlignment(TAlignment alignment) override
@@ -266,9 +262,21 @@ public:
             align = ES_RIGHT;
         else if (alignment == taCenter)
             align = ES_CENTER;
-        const LONG_PTR style = GetWindowLongPtrW(m_hwnd, GWL_STYLE) & ~LONG_PTR(ES_LEFT | ES_RIGHT | ES_CENTER);
-        SetWindowLongPtrW(m_hwnd, GWL_STYLE, style | LONG_PTR(align));
-        InvalidateRect(m_hwnd, nullptr, TRUE);
+        if (align == m_align)
+            return;
+        // An edit box takes its alignment when it is made and never again:
+        // make it anew, with what it held.
+        RECT bounds;
+        GetWindowRect(m_hwnd, &bounds);
+        MapWindowPoints(nullptr, m_parent, reinterpret_cast<POINT *>(&bounds), 2);
+        const String text = Text();
+        const HWND old = m_hwnd;
+        peers().erase(old);
+        make(align);
+        SetWindowPos(m_hwnd, old, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                     SWP_NOACTIVATE);
+        SetText(text);
+        DestroyWindow(old);
     }
     bool TabStop() const override { return true; }
     void command(WORD code) override
@@ -278,6 +286,16 @@ public:
     }
 
 private:
+    void make(DWORD align)
+    {
+        m_align = align;
+        adopt(CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | align,
+                              0, 0, 0, 0, m_parent, nullptr, instance(), nullptr));
+        useFormFont(m_hwnd);
+        m_editProc = WNDPROC(SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, LONG_PTR(&MemoPeer::proc)));
+    }
+
     static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
         auto *self = dynamic_cast<MemoPeer *>(peerOf(hwnd));
@@ -301,6 +319,8 @@ private:
     }
 
     TMemo &m_memo;
+    HWND m_parent;
+    DWORD m_align = ES_LEFT;
     WNDPROC m_editProc = nullptr;
 };
 
@@ -449,7 +469,7 @@ public:
     ~FormPeer() override
     {
         if (m_menu && m_hwnd)
-            SetMenu(m_hwnd, nullptr);
+            ::SetMenu(m_hwnd, nullptr);
         if (m_menu)
             DestroyMenu(m_menu);
     }
@@ -494,7 +514,7 @@ public:
     {
         m_fixed = fixed;
         SetWindowLongPtrW(m_hwnd, GWL_STYLE, LONG_PTR(style() | (IsWindowVisible(m_hwnd) ? WS_VISIBLE : 0)));
-        SetWindowPos(m_hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        SetWindowPos(m_hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
     void SetFont(const String &face, int pixelHeight) override
     {
@@ -536,7 +556,8 @@ public:
         UpdateWindow(m_hwnd);
         SetForegroundWindow(m_hwnd);
         // A new window puts the focus in its first control in tab order.
-        if (m_first && (!GetFocus() || GetAncestor(GetFocus(), GA_ROOT) != m_hwnd))
+        const HWND focus = GetFocus();
+        if (m_first && (!focus || focus == m_hwnd || GetAncestor(focus, GA_ROOT) != m_hwnd))
             SetFocus(m_first);
     }
     void Hide() override { ShowWindow(m_hwnd, SW_HIDE); }
@@ -607,6 +628,7 @@ private:
     HMENU m_menu = nullptr;
     std::vector<TMenuItem *> m_items;  // the menu's commands, by id from FirstMenuId
     HWND m_first = nullptr;            // the first control in tab order
+    HWND m_lastFocus = nullptr;        // the control that had the focus when the window was left
     bool m_fixed = false;
     int m_clientWidth = 0;
     int m_clientHeight = 0;
@@ -636,6 +658,22 @@ LRESULT FormPeer::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         ShowWindow(m_hwnd, SW_HIDE);
         m_form.Closed();
+        return 0;
+    case WM_ACTIVATE:
+        // As a dialog box does: the control that had the focus when the
+        // window was left (for the file dialog, say) has it again when the
+        // window comes back, and at first the first control in tab order.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            if (focus && focus != m_hwnd && IsChild(m_hwnd, focus))
+                m_lastFocus = focus;
+        } else if (!HIWORD(wParam)) {
+            const HWND focus = m_lastFocus && IsWindow(m_lastFocus) ? m_lastFocus : m_first;
+            if (focus)
+                SetFocus(focus);
+            else
+                SetFocus(m_hwnd);
+        }
         return 0;
     case WM_COMMAND: {
         const HWND control = HWND(lParam);
@@ -678,9 +716,31 @@ TSurface FormPeer::ClientImage()
     void *bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    // The surface first, then every child as it paints itself.
+    // The surface first, then every child as it paints itself, parents
+    // before the controls they hold.
     paintSurface(dc);
-    SendMessageW(m_hwnd, WM_PRINT, WPARAM(dc), PRF_CHILDREN | PRF_CLIENT | PRF_NONCLIENT);
+    struct Printing {
+        HWND form;
+        HDC dc;
+    } printing{m_hwnd, dc};
+    EnumChildWindows(
+        m_hwnd,
+        [](HWND child, LPARAM data) -> BOOL {
+            const auto *p = reinterpret_cast<const Printing *>(data);
+            // Hidden with its form (the command line's picture), not of its own.
+            if (!(GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE))
+                return TRUE;
+            RECT rect;
+            GetWindowRect(child, &rect);
+            MapWindowPoints(nullptr, p->form, reinterpret_cast<POINT *>(&rect), 2);
+            const int saved = SaveDC(p->dc);
+            IntersectClipRect(p->dc, rect.left, rect.top, rect.right, rect.bottom);
+            SetViewportOrgEx(p->dc, rect.left, rect.top, nullptr);
+            SendMessageW(child, WM_PRINT, WPARAM(p->dc), PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+            RestoreDC(p->dc, saved);
+            return TRUE;
+        },
+        LPARAM(&printing));
     GdiFlush();
     const auto *pixels = static_cast<const uint32_t *>(bits);
     for (int y = 0; y < height; ++y)
