@@ -2,7 +2,9 @@
 #include "app_commandline.h"
 
 #include "core/chart.h"
+#include "core/civnames.h"
 #include "core/cmdline.h"
+#include "core/follow.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
 #include "formchart/formchart.h"
@@ -14,22 +16,30 @@ namespace app {
 
 namespace {
 
-const char *const UsageLine = "Usage: vantorel [--max N] [SAVE...]";
-
+const char *const UsageLine =
+    "Usage: vantorel [--max N] [--civ N|NAME] [SAVE...]\n"
+    "       vantorel [--max N] --follow [FOLDER]";
 
 // The scale that fits the score tables these saves load, each taken as
 // LoadSave takes it. A save that gives none adds nothing.
-int32_t fittingMaxScoreOf(const vcl::TStrings &saves)
+int32_t fittingMaxScoreOf(const vcl::TStrings &saves, const std::optional<vcl::String> &civ)
 {
     std::vector<chart::ScoreTable> tables;
     for (const vcl::String &save : saves) {
         const save::SaveImage image = save::openSaveImage(save);
-        if (!image.looksLikeSave())
-            continue;
-        if (const auto table = history::scoreTableOf(image.bytes.data(), image.bytes.size()))
+        if (const auto table = civnames::chartedTableOf(image.bytes.data(), image.bytes.size(), civ))
             tables.push_back(*table);
     }
     return chart::fittingMaxScore(tables);
+}
+
+// Ends the program with the reason and the usage line.
+CommandLine wrongUsage(std::ostream &err, const vcl::String &reason)
+{
+    err << "vantorel: " << reason << '\n' << UsageLine << '\n' << std::flush;
+    CommandLine line;
+    line.exitCode = ExitUsage;
+    return line;
 }
 
 } // namespace
@@ -39,7 +49,9 @@ CommandLine parseCommandLine(const vcl::TStrings &arguments, std::ostream &out, 
     cmdline::Parser parser;
     parser.setDescription(
         "Charts the score history of Civilization III saved games. Each SAVE is opened in turn\n"
-        "as File > Open Civ III Save opens it, so compressed saves are drawn over each other.");
+        "as File > Open Civ III Save opens it, and every one stays drawn over those before it.\n"
+        "With --follow, charts the newest save of FOLDER, or of every save folder of the game,\n"
+        "whenever the game writes one.");
     // No --help-all: the system's own options (Qt's -platform, -style) are
     // taken out before this parser sees the line, and only the system lists them.
     parser.addOptions({
@@ -49,17 +61,23 @@ CommandLine parseCommandLine(const vcl::TStrings &arguments, std::ostream &out, 
          "the text to type into the MaxScore box first; with saves and without it, the box gets the "
          "smallest multiple of 1000 that holds every curve",
          "N", ""},
+        {{"civ"},
+         "chart civilization N, or the one called NAME (its name, noun, adjective or leader, in any "
+         "case, as vantorel-cli civs lists them), instead of civilization 1",
+         "N|NAME", ""},
+        {{"follow"},
+         "follow the game in progress: chart the newest save, alone, whenever a newer one appears "
+         "or it is written again, once it reads whole; the caption names it",
+         "", ""},
     });
     parser.addArgument({"SAVE", "saved games to open, in order", "[SAVE...]"});
+    parser.addArgument({"FOLDER", "with --follow, the folder to follow instead of the game's save folders", ""});
 
     CommandLine line;
-    if (!parser.parse(arguments)) {
-        err << "vantorel: " << parser.errorText() << '\n' << UsageLine << '\n' << std::flush;
-        line.exitCode = ExitUsage;
-        return line;
-    }
+    if (!parser.parse(arguments))
+        return wrongUsage(err, parser.errorText());
     if (parser.isSet("help")) {
-        // The usage line says what the options are, in a line.
+        // The usage lines say what the options are, in two lines.
         const vcl::String help = parser.helpText("vantorel");
         out << UsageLine << help.substr(help.find('\n')) << std::flush;
         line.exitCode = ExitOk;
@@ -72,22 +90,58 @@ CommandLine parseCommandLine(const vcl::TStrings &arguments, std::ostream &out, 
     }
     if (parser.isSet("max"))
         line.maxText = parser.value("max");
-    line.saves = parser.positionalArguments();
+    if (parser.isSet("civ")) {
+        line.civText = parser.value("civ");
+        int32_t number = 0;
+        if (civnames::readCivText(*line.civText, number) == civnames::CivText::BadNumber)
+            return wrongUsage(err, "--civ takes a civilization's number or name; no civilization has the number "
+                                       + *line.civText);
+    }
+    line.follow = parser.isSet("follow");
+    if (!line.follow) {
+        line.saves = parser.positionalArguments();
+        return line;
+    }
+    // Following charts civilization 1 of whatever save the game writes
+    // next, one folder or the game's own.
+    if (line.civText)
+        return wrongUsage(err, "--civ and --follow cannot be used together");
+    const vcl::TStrings &rest = parser.positionalArguments();
+    if (rest.size() > 1)
+        return wrongUsage(err, "--follow takes one folder at most");
+    if (!rest.empty()) {
+        if (!vcl::DirectoryExists(rest.front()))
+            return wrongUsage(err, rest.front() + ": no such folder");
+        line.followFolder = rest.front();
+    }
     return line;
 }
 
 void applyCommandLine(TFormMain &form, const CommandLine &line)
 {
+    form.ChartedCiv = line.civText;
     std::optional<vcl::String> maxText = line.maxText;
-    if (!maxText && line.saves.empty())
-        return;
+    if (!maxText && !line.follow && !line.saves.empty())
+        maxText = vcl::IntToStr(fittingMaxScoreOf(line.saves, line.civText));
     // The scale is set before the saves are opened, as a user would type it.
-    if (!maxText)
-        maxText = vcl::IntToStr(fittingMaxScoreOf(line.saves));
     // The window's first paint comes first, as it does before a user acts.
-    vcl::Application->ProcessMessages();
-    form.SetMaxScoreText(*maxText);
-    vcl::Application->ProcessMessages();
+    if (maxText) {
+        vcl::Application->ProcessMessages();
+        form.SetMaxScoreText(*maxText);
+        vcl::Application->ProcessMessages();
+    }
+    if (line.follow) {
+        const std::optional<std::filesystem::path> folder =
+            line.followFolder ? std::optional(vcl::StringToPath(*line.followFolder)) : std::nullopt;
+        // The box reads the text as it reads what is typed.
+        const std::optional<int32_t> fixedMax =
+            line.maxText ? std::optional(chart::readMaxScore(*line.maxText)) : std::nullopt;
+        form.Follow(follow::foldersToFollow(folder), fixedMax);
+        return;
+    }
+    if (line.saves.empty())
+        return;
+    form.ReportUnusableSaves(line.saves);
     form.OpenSaveFiles(line.saves);
 }
 

@@ -1,6 +1,7 @@
-// The program's command line, vantorel [--max N] [SAVE...], and what it has
-// the window do: type N into the box, or the scale that fits the saves, then
-// open each save as the Open command does.
+// The program's command line, and what it has the window do:
+//   vantorel [--max N] [--civ N|NAME] [SAVE...]   type N into the box, or
+//       the scale that fits the saves, then open the saves together;
+//   vantorel [--max N] --follow [FOLDER]          follow the game in progress.
 #pragma once
 
 #include "vcl/sysutils.h"
@@ -16,9 +17,12 @@ inline constexpr int ExitOk = 0;
 inline constexpr int ExitUsage = 2;
 
 struct CommandLine {
-    std::optional<vcl::String> maxText;  // --max N: the text for the box, as typed
-    vcl::TStrings saves;                 // the saves to open, in order
-    std::optional<int> exitCode;         // set when the program ends here
+    std::optional<vcl::String> maxText;       // --max N: the text for the box, as typed
+    std::optional<vcl::String> civText;       // --civ N|NAME: the civilization to chart
+    vcl::TStrings saves;                      // the saves to open, in order
+    bool follow = false;                      // --follow
+    std::optional<vcl::String> followFolder;  // its FOLDER, if given
+    std::optional<int> exitCode;              // set when the program ends here
 };
 
 // Reads the arguments, the program's name first, once the system has taken
@@ -28,8 +32,9 @@ struct CommandLine {
 CommandLine parseCommandLine(const vcl::TStrings &arguments, std::ostream &out, std::ostream &err);
 
 // Sets the box, to --max or, with saves and no --max, to the scale that fits
-// them, then opens the saves in order. Each action's repaints run before the
-// next, as between a user's actions. With neither, does nothing.
+// them, then opens the saves together; or starts following. Each action's
+// repaints run before the next, as between a user's actions. With none of
+// them, does nothing. Saves that cannot be used are named on standard error.
 void applyCommandLine(TFormMain &form, const CommandLine &line);
 
 } // namespace app

@@ -6,9 +6,9 @@
 
 #include "formchart/formchart.h"
 #include "core/chart.h"
+#include "core/civnames.h"
 #include "core/filenames.h"
 #include "core/savefile.h"
-#include "core/scorehistory.h"
 #include "vcl/platform.h"
 
 #include <cstdio>
@@ -113,7 +113,15 @@ const std::vector<cmdline::Option> RenderOptions = {
      "the text typed into the MaxScore box; without it, saves are drawn at the smallest multiple of 1000 "
      "that holds every curve, as vantorel SAVE... draws them, and that maximum is printed on stderr",
      "N", ""},
+    {{"civ"},
+     "chart civilization N, or the one called NAME (its name, noun, adjective or leader, in any case, as "
+     "vantorel-cli civs lists them), instead of civilization 1, as vantorel --civ does",
+     "N|NAME", ""},
     {{"clear"}, "press Clear after typing N, before opening the saves", "", ""},
+    {{"one-by-one"},
+     "open each SAVE with File > Open Civ III Save in turn, as a player would, instead of together: "
+     "then a plain save repaints the window whole",
+     "", ""},
     {{"size"}, "the client area's size (default 540x540)", "WxH", "540x540"},
     {{"o", "output"}, "the PNG file to write (default chart.png)", "FILE", "chart.png"},
 };
@@ -127,15 +135,26 @@ int runRender(const std::vector<std::string> &commandArguments)
     cmdline::Parser parser;
     parser.setDescription(
         "Draws what the Vantorel window shows after typing N into the MaxScore box, pressing "
-        "Clear if asked, and opening each SAVE in turn, and writes the window's client area as a PNG. "
-        "Pixel (x, y) of the picture is pixel (x, y) of the client area. As in the window, a "
-        "compressed save's curve is drawn over the picture already shown, so later saves overlay "
+        "Clear if asked, and opening the SAVEs as vantorel SAVE... opens them, and writes the window's "
+        "client area as a PNG. Pixel (x, y) of the picture is pixel (x, y) of the client area. As in "
+        "the window, each save after the first is drawn over those before it, so later saves overlay "
         "earlier ones.");
     parser.addOptions(RenderOptions);
     parser.addArgument({"SAVE", "saved games to open, in order", "[SAVE...]"});
     if (auto exitCode = parseArguments(parser, arguments, 0, -1))
         return *exitCode;
 
+    std::optional<std::string> civText;
+    if (parser.isSet("civ")) {
+        civText = parser.value("civ");
+        int32_t number = 0;
+        if (civnames::readCivText(*civText, number) == civnames::CivText::BadNumber) {
+            std::fprintf(stderr,
+                         "vantorel-cli: --civ takes a civilization's number or name; no civilization has the number %s\n",
+                         civText->c_str());
+            return ExitUsage;
+        }
+    }
     const std::optional<Size> size = parseSize(parser.value("size"));
     if (!size) {
         std::fprintf(stderr, "vantorel-cli: --size takes WIDTHxHEIGHT, each from 1 to %d\n", MaxSide);
@@ -152,9 +171,7 @@ int runRender(const std::vector<std::string> &commandArguments)
             reportFailure(save, image.error);
             return ExitBadInput;
         }
-        if (!image.looksLikeSave())
-            continue;
-        if (const auto table = history::scoreTableOf(image.bytes.data(), image.bytes.size()))
+        if (const auto table = civnames::chartedTableOf(image.bytes.data(), image.bytes.size(), civText))
             tables.push_back(*table);
     }
     std::optional<std::string> maxText;
@@ -167,6 +184,7 @@ int runRender(const std::vector<std::string> &commandArguments)
     }
 
     HiddenWindow window;
+    FormMain->ChartedCiv = civText;
     if (size->width != FormMain->ClientWidth() || size->height != FormMain->ClientHeight()) {
         FormMain->SetClientSize(size->width, size->height);
         window.settle();
@@ -179,9 +197,14 @@ int runRender(const std::vector<std::string> &commandArguments)
         FormMain->ButtonClear->Click();
         window.settle();
     }
-    for (const std::string &save : saves) {
-        vcl::TOpenDialog::ExecuteHook = [&save](const vcl::TOpenDialog &) { return save; };
-        FormMain->Open->Click();
+    if (parser.isSet("one-by-one")) {
+        for (const std::string &save : saves) {
+            vcl::TOpenDialog::ExecuteHook = [&save](const vcl::TOpenDialog &) { return save; };
+            FormMain->Open->Click();
+            window.settle();
+        }
+    } else {
+        FormMain->OpenSaveFiles(saves);
         window.settle();
     }
 

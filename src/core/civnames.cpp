@@ -495,6 +495,37 @@ std::optional<Races> installedGameRules()
     return gameRulesNear(savefolders::findSaveFolders());
 }
 
+CivChoice civToChart(const uint8_t *image, size_t length, const history::ScoreSection &section,
+                     const std::optional<std::string> &text)
+{
+    if (!text) {
+        CivChoice player;
+        player.outcome = CivChoice::Outcome::Found;
+        player.civ = history::PlayerCiv;
+        return player;
+    }
+    int32_t number = 0;
+    const bool byName = readCivText(*text, number) == CivText::Name;
+    const std::vector<CivName> civs = nameCivs(image, length, section, byName ? RulesLoader(installedGameRules) : RulesLoader());
+    return chooseCiv(civs, *text);
+}
+
+std::optional<chart::ScoreTable> chartedTableOf(const uint8_t *image, size_t length,
+                                                const std::optional<std::string> &civText)
+{
+    if (length == 0 || image[0] != 'C')
+        return std::nullopt;
+    const auto section = history::readScoreSection(image, length);
+    if (!section)
+        return std::nullopt;
+    const CivChoice choice = civToChart(image, length, *section, civText);
+    if (choice.outcome != CivChoice::Outcome::Found)
+        return std::nullopt;
+    chart::ScoreTable table{};
+    history::fillScoreTable(*section, table, choice.civ);
+    return table;
+}
+
 std::vector<CivName> nameCivs(const uint8_t *image, size_t length, const history::ScoreSection &section,
                               const RulesLoader &gameRules)
 {

@@ -131,6 +131,20 @@ CivText readCivText(std::string_view text, int32_t &number);
 // civilizations or more is an error that lists them.
 CivChoice chooseCiv(const std::vector<CivName> &civs, std::string_view text);
 
+// The civilization whose scores a chart of this save shows: civilization 1
+// (the player of a single-player game) without a text, else the one the text
+// names (chooseCiv). The installed game's rules are looked for only when the
+// text is a name.
+CivChoice civToChart(const uint8_t *image, size_t length, const history::ScoreSection &section,
+                     const std::optional<std::string> &text);
+
+// The table that opening the save in the window gives, for the
+// civilization civToChart picks: nothing when the image is no save (it does
+// not begin with "C"), has no score history or lacks that civilization.
+// What the command line fits its scale to.
+std::optional<chart::ScoreTable> chartedTableOf(const uint8_t *image, size_t length,
+                                                const std::optional<std::string> &civText);
+
 // Texts of a rules record as UTF-8: Windows-1252 up to the first NUL or the
 // field's end. Control characters and the code page's five unused bytes
 // become U+FFFD, so a name never breaks a line or a CSV row.

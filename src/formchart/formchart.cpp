@@ -7,6 +7,8 @@
 // window is repainted whole.
 #include "formchart/formchart.h"
 
+#include "core/civnames.h"
+#include "core/follow.h"
 #include "core/savefile.h"
 #include "core/savefolders.h"
 #include "core/scorehistory.h"
@@ -146,19 +148,59 @@ void TFormMain::OpenSaveFile(const String &FileName)
 
 void TFormMain::OpenSaveFiles(const TStrings &FileNames)
 {
+    // Saves opened together are seen together: the first is opened as Open
+    // opens it, and each after it is drawn over those before it, whatever
+    // its form, so they all stay until the window is next repainted, as
+    // compressed saves opened one by one do. The repaints that a load
+    // queues run before the next, as between two commands.
+    for (size_t I = 0; I < FileNames.size(); ++I) {
+        if (I == 0) {
+            OpenSaveFile(FileNames[I]);
+        } else {
+            OpenDialog->FileName = FileNames[I];
+            TakeSave(this);
+            FormPaint(this);
+            CurveColor = chart::nextCurveColor();
+        }
+        Application->ProcessMessages();
+    }
+}
+
+namespace {
+
+// Why the civilization asked for cannot be charted from this save: empty
+// when it can, when none was asked for, or when the save gives no history.
+std::string civFailure(const String &FileName, const std::optional<String> &Civ)
+{
+    if (!Civ)
+        return {};
+    const save::SaveImage Image = save::openSaveImage(FileName);
+    if (!Image.looksLikeSave())
+        return {};
+    const auto Section = history::readScoreSection(Image.bytes.data(), Image.bytes.size());
+    if (!Section)
+        return {};
+    return civnames::civToChart(Image.bytes.data(), Image.bytes.size(), *Section, Civ).error;
+}
+
+} // namespace
+
+void TFormMain::ReportUnusableSaves(const TStrings &FileNames)
+{
+    // The load says nothing of a file it cannot use; a user who named it
+    // outside the dialog is told why nothing came of it.
     for (const String &FileName : FileNames) {
-        // The load says nothing of a file it cannot read; a user who named
-        // it outside the dialog is told why nothing came of it.
-        const std::string Failure = save::saveFailureText(save::lookAtSave(FileName));
+        std::string Failure = save::saveFailureText(save::lookAtSave(FileName));
+        if (Failure.empty())
+            Failure = civFailure(FileName, ChartedCiv);
         if (!Failure.empty())
             std::fprintf(stderr, "vantorel: %s: %s\n", FileName.c_str(), Failure.c_str());
-        OpenSaveFile(FileName);
-        Application->ProcessMessages();
     }
 }
 
 void TFormMain::FormDropFiles(TObject *, const TStrings &Files)
 {
+    ReportUnusableSaves(Files);
     OpenSaveFiles(Files);
 }
 
@@ -169,25 +211,34 @@ void TFormMain::ExitClick(TObject *)
 
 void TFormMain::LoadSave(TObject *Sender)
 {
+    // A plain save's load repaints the whole window once the command is
+    // over. A compressed one draws its curve over what is shown, so the
+    // earlier curve stays beside it until the next repaint.
+    if (TakeSave(Sender) == save::SaveForm::Plain)
+        Invalidate();
+    FormPaint(Sender);
+}
+
+save::SaveForm TFormMain::TakeSave(TObject *Sender)
+{
     // A plain save is its own image; a compressed one is decoded first,
     // through a private temporary file that is gone again by now.
     const save::SaveImage Image = save::openSaveImage(OpenDialog->FileName);
     if (Image.looksLikeSave())
         ReadScoreHistory(Sender, Image.bytes.data(), uint32_t(Image.bytes.size()));
-    // A plain save's load repaints the whole window once the command is
-    // over. A compressed one draws its curve over what is shown, so the
-    // earlier curve stays beside it until the next repaint.
-    if (Image.form == save::SaveForm::Plain)
-        Invalidate();
-    FormPaint(Sender);
+    return Image.form;
 }
 
 void TFormMain::ReadScoreHistory(TObject *, const uint8_t *Image, uint32_t Length)
 {
-    // The window charts civilization 1 alone; the section holds every
-    // civilization, for the command line.
-    if (const auto Section = history::readScoreSection(Image, Length))
-        history::fillScoreTable(*Section, ScoreHistory);
+    // The window charts civilization 1, or the one the command line named;
+    // a save without that civilization leaves the table as it was.
+    const auto Section = history::readScoreSection(Image, Length);
+    if (!Section)
+        return;
+    const civnames::CivChoice Choice = civnames::civToChart(Image, Length, *Section, ChartedCiv);
+    if (Choice.outcome == civnames::CivChoice::Outcome::Found)
+        history::fillScoreTable(*Section, ScoreHistory, Choice.civ);
 }
 
 // ---------------------------------------------------------------------------
@@ -255,4 +306,46 @@ void TFormMain::BuildReferenceCurve(TObject *)
     if (MaxScore <= 0)
         return;
     chart::fillReferenceCurve(MaxScore, ScoreHistory);
+}
+
+// ---------------------------------------------------------------------------
+// Following the game in progress
+
+void TFormMain::Follow(std::vector<std::filesystem::path> Folders, std::optional<int32_t> FixedMax)
+{
+    Follower = std::make_unique<follow::Follower>(std::move(Folders));
+    FollowFixedMax = FixedMax;
+    FollowScale = FixedMax;
+    FollowTitle = Caption();
+    FollowTimer = new TTimer(this);
+    FollowTimer->SetInterval(FollowInterval);
+    FollowTimer->OnTimer = [this](TObject *Sender) { FollowTick(Sender); };
+    FollowTimer->SetEnabled(true);
+    FollowTick(this);
+}
+
+void TFormMain::FollowTick(TObject *Sender)
+{
+    const std::optional<follow::FollowedSave> Save = Follower->poll();
+    if (!Save)
+        return;
+    // The scale fits the first save and grows with the game, or stays at
+    // the one the user gave; the box is set only when it changes, so a
+    // number typed meanwhile stands until the game outgrows it.
+    const int32_t Scale = follow::followedMaxScore(Save->table, FollowFixedMax, FollowScale);
+    if (Scale != FollowScale) {
+        SetMaxScoreText(IntToStr(Scale));
+        FollowScale = Scale;
+    }
+    // Shown alone, as a plain save opened with Open is shown: the table as
+    // it was read (the file may be written again by now), a fresh grid, and
+    // a new colour once it is drawn.
+    OpenDialog->FileName = PathToString(Save->path);
+    ScoreHistory = Save->table;
+    Invalidate();
+    FormPaint(Sender);
+    CurveColor = chart::nextCurveColor();
+    // Which save is shown and when the game wrote it: the player glances at
+    // the title bar to see that the chart is the latest turn.
+    SetCaption(follow::caption(FollowTitle, Save->path, Save->stamp.modified));
 }

@@ -3,12 +3,18 @@
 #pragma once
 
 #include "core/chart.h"
+#include "core/follow.h"
+#include "core/savefile.h"
 
 #include "vcl/controls.h"
 #include "vcl/dialogs.h"
 #include "vcl/forms.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class TFormMain : public vcl::TForm {
 public:
@@ -57,11 +63,24 @@ public:
     // Opens the save as Open does once a name is confirmed: FileName takes
     // it, LoadSave runs, then a new colour is drawn. Silent, as Open is.
     void OpenSaveFile(const vcl::String &FileName);
-    // Opens each save in turn, the repaints one queues running before the
-    // next, as between two commands. A save that cannot be opened is named
-    // on standard error with the reason, then opened all the same, as a
-    // confirmed name is.
+    // Opens saves together, as the command line and a drop do: the first as
+    // Open opens it, each after it drawn over those before it, whatever its
+    // form, so that all are seen until the window is next repainted. A save
+    // that cannot be used is opened all the same, as a confirmed name is.
     void OpenSaveFiles(const vcl::TStrings &FileNames);
+    // Names on standard error each save that a load could not use, and why.
+    void ReportUnusableSaves(const vcl::TStrings &FileNames);
+
+    // The civilization to chart, by number or name (vantorel --civ); civ 1,
+    // the player of a single-player game, while empty.
+    std::optional<vcl::String> ChartedCiv;
+
+    // Follows the game in progress (vantorel --follow): about once a second
+    // the newest save of the folders is charted alone, once it reads whole,
+    // at FixedMax or else at the scale that fits it, raised as the game
+    // grows; the caption names it and when it was saved.
+    void Follow(std::vector<std::filesystem::path> Folders, std::optional<int32_t> FixedMax);
+    static constexpr int FollowInterval = 1000;  // milliseconds between two looks
 
     explicit TFormMain(vcl::TComponent *Owner);
     ~TFormMain() override;
@@ -75,6 +94,10 @@ private:
     void LocateSaveFolder(vcl::TObject *Sender);
     void OfferSaveFolders(vcl::TObject *Sender, bool OpenInFirst);
     void LoadSave(vcl::TObject *Sender);
+    // Reads the save OpenDialog names into the table, as a load does, and
+    // says which form it had; draws nothing.
+    save::SaveForm TakeSave(vcl::TObject *Sender);
+    void FollowTick(vcl::TObject *Sender);
     void ReadScoreHistory(vcl::TObject *Sender, const uint8_t *Image, uint32_t Length);
     void DrawScoreGrid(vcl::TObject *Sender);
     void BuildReferenceCurve(vcl::TObject *Sender);
@@ -86,6 +109,13 @@ private:
     int32_t GraphWidth{};              // plot width in pixels, set at every paint
     int32_t MaxScore{};                // the score at the top of the plot
     vcl::TColor CurveColor{};          // the curve's colour, 0x00BBGGRR
+
+    // Following the game in progress, while it runs.
+    std::unique_ptr<follow::Follower> Follower;  // what has been charted, and what to look at
+    vcl::TTimer *FollowTimer = nullptr;          // owned by the form
+    std::optional<int32_t> FollowFixedMax;       // --max, which the scale keeps to
+    std::optional<int32_t> FollowScale;          // the scale last set for a followed save
+    vcl::String FollowTitle;                     // the caption before following began
 };
 
 // The one main window, set before its constructor runs.

@@ -458,6 +458,35 @@ void TMainMenu::InsertChild(TComponent *child)
 }
 
 // ---------------------------------------------------------------------------
+// TTimer
+
+TTimer::~TTimer()
+{
+    SetEnabled(false);
+}
+
+void TTimer::SetEnabled(bool enabled)
+{
+    if (enabled == Enabled())
+        return;
+    if (enabled) {
+        m_timer = Platform().StartTimer(m_interval, [this] { fire(OnTimer, this); });
+    } else {
+        Platform().StopTimer(m_timer);
+        m_timer = 0;
+    }
+}
+
+void TTimer::SetInterval(int milliseconds)
+{
+    m_interval = std::max(milliseconds, 1);
+    if (Enabled()) {
+        SetEnabled(false);
+        SetEnabled(true);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Bitmaps
 
 TSurface ReadBitmap(const unsigned char *data, size_t size)

@@ -211,6 +211,24 @@ private:
     std::vector<TMenuItem *> m_items;
 };
 
+// Raises OnTimer every Interval milliseconds from the message loop while it
+// is enabled; not while a handler runs.
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent *AOwner) : TComponent(AOwner) {}
+    ~TTimer() override;
+
+    bool Enabled() const { return m_timer != 0; }
+    void SetEnabled(bool enabled);
+    int Interval() const { return m_interval; }
+    void SetInterval(int milliseconds);  // restarts the count when enabled
+    TNotifyEvent OnTimer;
+
+private:
+    int m_interval = 1000;
+    int m_timer = 0;  // the platform's timer while enabled, else 0
+};
+
 // A picture in a Windows bitmap file (.bmp) of 1, 4, 8, 24 or 32 bits per
 // pixel, uncompressed. Throws EReadError for anything else or a damaged file.
 TSurface ReadBitmap(const unsigned char *data, size_t size);

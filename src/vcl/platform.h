@@ -121,6 +121,10 @@ public:
     virtual void ProcessMessages() = 0;
     // Runs `call` from the message loop once the running handler has returned.
     virtual void Post(std::function<void()> call) = 0;
+    // Runs `tick` from the message loop every `milliseconds` until the
+    // returned timer is stopped.
+    virtual int StartTimer(int milliseconds, std::function<void()> tick) = 0;
+    virtual void StopTimer(int timer) = 0;
 
     // The modal open dialog. The confirmed name, or empty for Cancel.
     virtual String ExecuteOpenDialog(const TOpenDialog &dialog, TForm *owner) = 0;

@@ -6,7 +6,8 @@
 //
 // render sets the box's text as one change, as a paste does; typing runs the
 // box's handler once per character, each with a new colour. So maxima of
-// more than one character are pasted here.
+// more than one character are pasted here. The saves are opened through the
+// dialog one at a time, which render does with --one-by-one.
 #include "desktop.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ TEST_P(Pictures, MatchTheRender)
     std::vector<e2e::Mask> masks = e2e::cursorMask();
     if (c.focusOnAControl)
         masks = e2e::focusMasks();
-    EXPECT_TRUE(e2e::showsPicture(app, e2e::render(app.clientSize(), c.renderArguments), masks,
+    EXPECT_TRUE(e2e::showsPicture(app, e2e::render(app.clientSize(), QStringList{QStringLiteral("--one-by-one")} + c.renderArguments), masks,
                                   QString::fromLatin1(c.name)));
 
     ASSERT_TRUE(app.menuExit()) << app.failure().toStdString();

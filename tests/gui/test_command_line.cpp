@@ -75,7 +75,8 @@ TEST(CommandLine, ArgumentsInAnyOrder)
 
 TEST(CommandLine, HelpVersionAndWrongUsageEndTheProgram)
 {
-    const QString usage = QStringLiteral("Usage: vantorel [--max N] [SAVE...]\n");
+    const QString usage = QStringLiteral("Usage: vantorel [--max N] [--civ N|NAME] [SAVE...]\n"
+                                         "       vantorel [--max N] --follow [FOLDER]\n");
     struct Case {
         const char *name;
         QStringList arguments;

@@ -14,6 +14,7 @@
 //  [x] the open dialog (QFileDialog: filters in any letter case, the
 //      starting folder, the save folders in its side panel, the last name)
 //  [x] message boxes (QMessageBox)
+//  [x] timers (QTimer)
 //  [x] system colours from the palette; PNG files (QImage)
 //  [ ] the system's own colours and look: the same look everywhere is
 //      chosen on purpose, so that the window and the command line's picture
@@ -53,6 +54,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 
 namespace vcl::qt {
@@ -668,7 +670,11 @@ public:
         if (!icon.isNull())
             QApplication::setWindowIcon(icon);
     }
-    void Finalize() override { m_qt.reset(); }
+    void Finalize() override
+    {
+        m_timers.clear();
+        m_qt.reset();
+    }
 
     std::unique_ptr<TFormPeer> CreateFormPeer(TForm &form) override { return std::make_unique<FormPeer>(form); }
     std::unique_ptr<TPanelPeer> CreatePanelPeer(TPanel &, TControlPeer &parent) override
@@ -703,6 +709,18 @@ public:
     {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
     }
+
+    int StartTimer(int milliseconds, std::function<void()> tick) override
+    {
+        auto timer = std::make_unique<QTimer>();
+        timer->setInterval(milliseconds);
+        QObject::connect(timer.get(), &QTimer::timeout, timer.get(), std::move(tick));
+        timer->start();
+        const int id = ++m_lastTimer;
+        m_timers[id] = std::move(timer);
+        return id;
+    }
+    void StopTimer(int timer) override { m_timers.erase(timer); }
 
     String ExecuteOpenDialog(const TOpenDialog &openDialog, TForm *owner) override
     {
@@ -753,6 +771,8 @@ public:
 
 private:
     std::unique_ptr<QApplication> m_qt;  // the Qt application Initialize made, if any
+    std::map<int, std::unique_ptr<QTimer>> m_timers;  // the running timers, by the number StartTimer gave
+    int m_lastTimer = 0;
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 //      glyph, transparent where the bottom-left pixel's colour is)
 //  [x] the open dialog (GetOpenFileNameW: the filter, the starting folder,
 //      the last name offered again, the working folder left unchanged)
+//  [x] timers (SetTimer on the message-only window)
 //  [x] message boxes (MessageBoxW), system colours (GetSysColor), PNG files
 //      (the Windows Imaging Component)
 //  [ ] the save folders as shortcuts of the open dialog: GetOpenFileNameW
@@ -776,8 +777,23 @@ LRESULT forwardToPeer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT otherw
 
 constexpr UINT PostedCall = WM_APP + 1;
 
+// The running timers, by their id, ticking on the same window.
+std::map<UINT_PTR, std::function<void()>> &timers()
+{
+    static std::map<UINT_PTR, std::function<void()>> all;
+    return all;
+}
+
 LRESULT CALLBACK postProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_TIMER) {
+        const auto found = timers().find(UINT_PTR(wParam));
+        if (found != timers().end()) {
+            const std::function<void()> tick = found->second;  // the tick may stop its own timer
+            tick();
+        }
+        return 0;
+    }
     if (message == PostedCall) {
         std::unique_ptr<std::function<void()>> call(reinterpret_cast<std::function<void()> *>(lParam));
         (*call)();
@@ -920,6 +936,19 @@ public:
             delete posted;
     }
 
+    int StartTimer(int milliseconds, std::function<void()> tick) override
+    {
+        const UINT_PTR id = ++m_lastTimer;
+        timers()[id] = std::move(tick);
+        SetTimer(m_postWindow, id, UINT(milliseconds), nullptr);
+        return int(id);
+    }
+    void StopTimer(int timer) override
+    {
+        KillTimer(m_postWindow, UINT_PTR(timer));
+        timers().erase(UINT_PTR(timer));
+    }
+
     String ExecuteOpenDialog(const TOpenDialog &dialog, TForm *owner) override
     {
         // "Description|*.EXT" as the dialog takes it: NUL between the parts,
@@ -984,6 +1013,8 @@ public:
     }
 
 private:
+    UINT_PTR m_lastTimer = 0;
+
     static void registerClass(const wchar_t *name, WNDPROC proc, HCURSOR cursor, bool icon)
     {
         WNDCLASSEXW windowClass{};
