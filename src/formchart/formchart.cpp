@@ -151,16 +151,18 @@ void TFormMain::OpenSaveFiles(const TStrings &FileNames)
     // Saves opened together are seen together: the first is opened as Open
     // opens it, and each after it is drawn over those before it, whatever
     // its form, so they all stay until the window is next repainted, as
-    // compressed saves opened one by one do. The repaints that a load
-    // queues run before the next, as between two commands.
+    // compressed saves opened one by one do. Each of those takes a colour of
+    // its own before it is drawn, and keeps it at the next repaint. The
+    // repaints that a load queues run before the next, as between two
+    // commands.
     for (size_t I = 0; I < FileNames.size(); ++I) {
         if (I == 0) {
             OpenSaveFile(FileNames[I]);
         } else {
             OpenDialog->FileName = FileNames[I];
+            CurveColor = chart::nextCurveColor();
             TakeSave(this);
             FormPaint(this);
-            CurveColor = chart::nextCurveColor();
         }
         Application->ProcessMessages();
     }

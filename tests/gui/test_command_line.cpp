@@ -4,8 +4,12 @@
 #include "support/window_fixture.h"
 
 #include "core/chart.h"
+#include "core/civnames.h"
+#include "core/savefile.h"
+#include "core/scorehistory.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -151,7 +155,7 @@ TEST_F(CommandLineWindow, MaxAloneIsOneChangeOfTheBox)
     EXPECT_EQ(form().OpenDialog->FileName, "");
 }
 
-TEST_F(CommandLineWindow, MaxThenSavesOpenedInOrderAsOpenDoes)
+TEST_F(CommandLineWindow, MaxThenSavesOpenedInOrderAndKeptTogether)
 {
     const chart::ScoreTable unc = tableOf(Unc);
     const chart::ScoreTable cotm162 = tableOf(Cotm162);
@@ -164,14 +168,11 @@ TEST_F(CommandLineWindow, MaxThenSavesOpenedInOrderAsOpenDoes)
     EXPECT_EQ(vcl::qt::toQFileName(form().OpenDialog->FileName), Cotm162) << "the dialog offers the last save";
     // One colour for the box, then one per save.
     EXPECT_EQ(curveColor(), colours[2]);
-    // The plain save was repainted whole in the second colour before the
-    // compressed one was drawn over it in that same colour: two separate
-    // runs of it in a column where both curves pass (both end near x 250).
-    const std::vector<int> rows = rowsOfColour(200, colours[1]);
-    int runs = rows.empty() ? 0 : 1;
-    for (size_t i = 1; i < rows.size(); ++i)
-        runs += rows[i] != rows[i - 1] + 1;
-    EXPECT_EQ(runs, 2);
+    // The first save, a plain one, was opened as Open opens it and repainted
+    // whole in the second colour; the compressed one took the third before
+    // it was drawn over it. Both curves pass column 200 (both end near x 250).
+    EXPECT_FALSE(rowsOfColour(200, colours[1]).empty()) << "the first save";
+    EXPECT_FALSE(rowsOfColour(200, colours[2]).empty()) << "the second save, over the first";
     EXPECT_TRUE(rowsOfColour(200, colours[0]).empty()) << "the plain save's repaint cleared the box's curve";
 }
 
@@ -183,11 +184,11 @@ TEST_F(CommandLineWindow, SavesWithoutMaxGetTheScaleThatFitsAndOverlay)
     EXPECT_EQ(form().LabelMax->Caption(), "2000");
     EXPECT_EQ(curveColor(), colours[2]);
     // Both compressed saves are drawn over the box's repaint: the first in
-    // the box's colour, the second in the colour the first Open drew. Both
+    // the box's colour, as Open draws it, the second in one of its own. Both
     // histories end near x 250.
     for (int column : {60, 150, 240}) {
         EXPECT_FALSE(rowsOfColour(column, colours[0]).empty()) << column;
-        EXPECT_FALSE(rowsOfColour(column, colours[1]).empty()) << column;
+        EXPECT_FALSE(rowsOfColour(column, colours[2]).empty()) << column;
     }
 
     // And the picture is what vantorel-cli render draws for the same saves.
@@ -199,6 +200,98 @@ TEST_F(CommandLineWindow, SavesWithoutMaxGetTheScaleThatFitsAndOverlay)
     EXPECT_EQ(cli.exitCode(), 0);
     EXPECT_EQ(cli.readAllStandardError().toStdString(), "vantorel-cli: --max 2000\n");
     EXPECT_EQ(vcl::qt::toQImage(form().ClientImage()), QImage(png).convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(CommandLineWindow, PlainSavesOpenedTogetherAreAllSeen)
+{
+    // Three plain saves, as the game writes its autosaves: each stays on
+    // the chart in a colour of its own, the last one's table in the window.
+    QTemporaryDir dir;
+    const QString cotm163Plain = dir.filePath("COTM163-plain.SAV");
+    {
+        const save::SaveImage image = save::openSaveImage(vcl::qt::fromQFileName(Cotm163));
+        QFile file(cotm163Plain);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(image.bytes.data()), qint64(image.bytes.size()));
+    }
+    const QString spaceRace = Saves + "space-race-victory.SAV";
+    const QStringList saves{Unc, spaceRace, cotm163Plain};
+    const chart::ScoreTable last = tableOf(cotm163Plain);
+    const std::vector<vcl::TColor> colours = coloursFromStart(4);
+    apply(QStringList{"--max", "9000"} + saves);
+    EXPECT_EQ(history(), last);
+    EXPECT_EQ(curveColor(), colours[3]);
+    // Each save's colour is on the chart square, and the box's is gone with
+    // the first save's repaint.
+    const QImage client = vcl::qt::toQImage(form().ClientImage());
+    const QImage shown = client.copy(41, 41, 458, 458);
+    const auto shows = [&](vcl::TColor colour) {
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if ((shown.pixel(x, y) & 0xFFFFFF) == (vcl::qt::toQRgb(colour) & 0xFFFFFF))
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(shows(colours[0])) << "the box's reference curve";
+    EXPECT_TRUE(shows(colours[1])) << "the first save";
+    EXPECT_TRUE(shows(colours[2])) << "the second save";
+    EXPECT_TRUE(shows(colours[3])) << "the third save";
+
+    // vantorel-cli render draws the same picture.
+    QProcess cli;
+    const QString png = dir.filePath("cli.png");
+    cli.start(QStringLiteral(VANTOREL_CLI), QStringList{"render", "--max", "9000", "-o", png} + saves);
+    ASSERT_TRUE(cli.waitForFinished(120000));
+    EXPECT_EQ(cli.exitCode(), 0);
+    EXPECT_EQ(client, QImage(png).convertToFormat(QImage::Format_RGB32));
+
+    // A repaint shows the last alone, as a plain save shows.
+    form().Invalidate();
+    settle();
+    const QImage repainted = vcl::qt::toQImage(form().ClientImage()).copy(41, 41, 458, 458);
+    bool others = false;
+    for (int y = 0; y < repainted.height(); ++y)
+        for (int x = 0; x < repainted.width(); ++x)
+            others = others || (repainted.pixel(x, y) & 0xFFFFFF) == (vcl::qt::toQRgb(colours[1]) & 0xFFFFFF);
+    EXPECT_FALSE(others);
+}
+
+TEST_F(CommandLineWindow, CivChartsAnotherCivilizationByNumberOrName)
+{
+    // COTM163 names its civilizations in its own rules.
+    const save::SaveImage image = save::openSaveImage(vcl::qt::fromQFileName(Cotm163));
+    const auto section = history::readScoreSection(image.bytes.data(), image.bytes.size());
+    ASSERT_TRUE(section);
+    const std::vector<civnames::CivName> civs = civnames::nameCivs(image.bytes.data(), image.bytes.size(), *section);
+    ASSERT_GE(civs.size(), 3u);
+    const civnames::CivName &rival = civs[2];
+    chart::ScoreTable expected{};
+    history::fillScoreTable(*section, expected, rival.civ);
+
+    struct Case {
+        QString civ;
+        bool charted;
+    } cases[] = {
+        {QString::number(rival.civ), true},
+        {QString::fromStdString(rival.name).toUpper(), true},
+        {QString::fromStdString(rival.leader), true},
+        {"Atlantis", false},
+    };
+    for (const Case &c : cases) {
+        history().fill(0);
+        testing::internal::CaptureStderr();
+        apply({"--max", "3000", "--civ", c.civ, Cotm163});
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.charted) {
+            EXPECT_EQ(history(), expected) << c.civ.toStdString();
+            EXPECT_EQ(err, "") << c.civ.toStdString();
+        } else {
+            chart::ScoreTable reference{};
+            chart::fillReferenceCurve(3000, reference);
+            EXPECT_EQ(history(), reference) << "a save without it leaves the table as the box left it";
+            EXPECT_NE(err.find("no civilization of the score history is called 'Atlantis'"), std::string::npos) << err;
+        }
+    }
 }
 
 TEST_F(CommandLineWindow, AnUnreadableSaveIsNamedAndTheWindowGoesOn)

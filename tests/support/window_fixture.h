@@ -18,6 +18,8 @@ struct FormMainProbe {
     static int32_t GraphHeight(TFormMain &form) { return form.GraphHeight; }
     static int32_t GraphWidth(TFormMain &form) { return form.GraphWidth; }
     static vcl::TColor &CurveColor(TFormMain &form) { return form.CurveColor; }
+    // One look at the followed folders, as the timer takes it.
+    static void FollowTick(TFormMain &form) { form.FollowTick(&form); }
 };
 
 // The curve colours a fresh process draws, in order. srand(1) puts rand back
