@@ -9,6 +9,7 @@
 #include "app_commandline.h"
 #include "formchart/formchart.h"
 
+#include "core/cmdline.h"
 #include "vcl/forms.h"
 
 #include <iostream>
@@ -19,7 +20,7 @@ int main(int argc, char *argv[])
     int result = app::ExitOk;
     try {
         vcl::Application->Initialize();
-        const vcl::TStrings arguments(argv, argv + argc);
+        const vcl::TStrings arguments = cmdline::programArguments(argc, argv);
         const app::CommandLine line = app::parseCommandLine(arguments, std::cout, std::cerr);
         if (line.exitCode) {
             result = *line.exitCode;

@@ -3,19 +3,13 @@
 // (cmd_render.cpp); everything here is the standard library.
 #include "cli/commands.h"
 
+#include "core/cmdline.h"
+
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <shellapi.h>
-#endif
 
 namespace {
 
@@ -49,37 +43,6 @@ void printUsage(std::FILE *stream)
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-#ifdef _WIN32
-
-// The arguments in UTF-8, as the core takes file names there. main's own
-// are in the ANSI code page, which cannot spell most of the world's names;
-// the wide command line can.
-std::vector<std::string> commandLine(int, char **)
-{
-    int count = 0;
-    LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> arguments;
-    for (int i = 0; wide && i < count; ++i) {
-        const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string argument(size_t(std::max(length, 1)), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), length, nullptr, nullptr);
-        argument.resize(argument.size() - 1);  // the terminating NUL
-        arguments.push_back(std::move(argument));
-    }
-    LocalFree(wide);
-    return arguments;
-}
-
-#else
-
-// The arguments as given: file names are the file system's own bytes.
-std::vector<std::string> commandLine(int argc, char **argv)
-{
-    return std::vector<std::string>(argv, argv + argc);
-}
-
-#endif
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -89,7 +52,7 @@ int main(int argc, char *argv[])
     // have always been.
     std::setlocale(LC_ALL, "");
 #endif
-    const std::vector<std::string> arguments = commandLine(argc, argv);
+    const std::vector<std::string> arguments = cmdline::programArguments(argc, argv);
     const std::string first = arguments.size() > 1 ? arguments[1] : std::string();
     for (const Command &command : Commands)
         if (first == command.name)

@@ -35,6 +35,12 @@
 
 namespace cmdline {
 
+// The program's arguments, its name first, as the core takes names: on
+// Windows in UTF-8 from the wide command line (main's own are in the ANSI
+// code page, which cannot spell most of the world's names), elsewhere as
+// given, the file system's own bytes.
+std::vector<std::string> programArguments(int argc, char **argv);
+
 // One option. A name of one letter is written "-n", a longer one "--count".
 struct Option {
     std::vector<std::string> names;  // each one names the option in isSet() and value()
