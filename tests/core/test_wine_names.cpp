@@ -36,8 +36,26 @@ TEST(Utf8FromUtf16, EncodesPairsAndMarksLoneSurrogates)
     EXPECT_EQ(wine::utf8FromUtf16(std::u16string{0xd83c}), "\ufffd");
 }
 
+// Every end of the ranges that fold, and the characters just outside them.
+TEST(FoldCase, FoldsAsciiAndLatin1CapitalsAlone)
+{
+    const struct {
+        char16_t c;
+        char16_t folded;
+    } cases[] = {
+        {u'A', u'a'}, {u'Z', u'z'}, {u'@', u'@'}, {u'[', u'['}, {u'a', u'a'}, {u'z', u'z'}, {u'`', u'`'},
+        {u'{', u'{'}, {u'\u00c0', u'\u00e0'}, {u'\u00d6', u'\u00f6'}, {u'\u00d7', u'\u00d7'}, {u'\u00d8', u'\u00f8'},
+        {u'\u00de', u'\u00fe'}, {u'\u00bf', u'\u00bf'}, {u'\u00df', u'\u00df'}, {u'\u00e0', u'\u00e0'},
+        {u'\u0100', u'\u0100'},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(int(wine::foldCase(c.c)), int(c.folded)) << "U+" << std::hex << int(c.c);
+}
+
 TEST(SameName, IgnoresTheCaseOfAsciiAndLatin1Letters)
 {
+    EXPECT_TRUE(wine::sameName("Zulu", "zULU"));
+    EXPECT_TRUE(wine::sameName("ÞÀ", "þà")); // Þ and À, the ends of Latin-1's capitals
     EXPECT_TRUE(wine::sameName("Install_Path", "INSTALL_PATH"));
     EXPECT_TRUE(wine::sameName("Scénarios", "SCÉNARIOS"));
     EXPECT_TRUE(wine::sameName("", ""));

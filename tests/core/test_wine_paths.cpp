@@ -72,14 +72,53 @@ TEST_F(FolderInPrefix, TwoFoldersDifferingInCaseGiveTheSameAnswerEveryTime)
     EXPECT_EQ(wine::folderInPrefix(m_prefix, R"(C:\games)"), fake::canonical(m_prefix / "drive_c/GAMES"));
 }
 
+// Both spellings on disk: the one the path gives is taken, and only a name
+// that matches neither exactly falls back to the first in name order.
+TEST_F(FolderInPrefix, TheExactNameWinsOverAnotherCase)
+{
+    const fs::path game = m_prefix / "drive_c/Games/Civ3";
+    for (const char *name : {"Saves", "SAVES", "saves"})
+        fake::makeFolder(game / name);
+    const struct {
+        const char *windowsPath;
+        const char *folder;
+    } cases[] = {
+        {R"(C:\Games\Civ3\Saves)", "Saves"},
+        {R"(C:\Games\Civ3\saves)", "saves"},
+        {R"(C:\Games\Civ3\SAVES)", "SAVES"},
+        {R"(C:\Games\Civ3\sAVES)", "SAVES"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(wine::folderInPrefix(m_prefix, c.windowsPath), fake::canonical(game / c.folder)) << c.windowsPath;
+}
+
+// Root may list every folder; so the lookup runs as a user who may not. The
+// exact name is reached through the folder; another case needs its listing.
 TEST_F(FolderInPrefix, AFolderThatCannotBeListedHidesWhatIsBelowIt)
 {
     fake::makeFolder(m_prefix / "drive_c/Locked/Saves");
-    fs::permissions(m_prefix / "drive_c/Locked", fs::perms::none);
-    std::error_code error;
-    if (fs::directory_iterator(m_prefix / "drive_c/Locked", error); !error)
-        GTEST_SKIP() << "this user reads every folder (root)";
-    EXPECT_EQ(wine::folderInPrefix(m_prefix, R"(C:\locked\saves)"), fs::path());
+    fake::makeFolder(m_prefix / "drive_c/Open/Saves");
+    fake::openToEveryone(home().parent_path());
+    // Everyone may pass through the folder, no one may list it.
+    fs::permissions(m_prefix / "drive_c/Locked", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    const struct {
+        const char *windowsPath;
+        fs::path folder;
+    } cases[] = {
+        {R"(C:\locked\saves)", {}},
+        {R"(C:\Locked\Saves)", fake::canonical(m_prefix / "drive_c/Locked/Saves")},
+        {R"(C:\open\saves)", fake::canonical(m_prefix / "drive_c/Open/Saves")},
+    };
+    std::string expected;
+    for (const auto &c : cases)
+        expected += std::string(c.windowsPath) + " -> " + c.folder.string() + "\n";
+    const std::string found = fake::runUnprivileged([&] {
+        std::string lines;
+        for (const auto &c : cases)
+            lines += std::string(c.windowsPath) + " -> " + wine::folderInPrefix(m_prefix, c.windowsPath).string() + "\n";
+        return lines;
+    });
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(FolderInPrefix, FolderBelowAHostFolderMatchesAnyCase)
@@ -124,11 +163,20 @@ TEST_F(PrefixSearchOrder, FindsTheProtonPrefixInEveryLibrary)
     EXPECT_EQ(wine::prefixSearchOrder(), std::vector{fake::canonical(library / "steamapps/compatdata/3910/pfx")});
 }
 
+// Without HOME nothing is relative to it: not even the working folder,
+// where a relative ".wine" or ".local/share/Steam" would be looked for.
 TEST_F(PrefixSearchOrder, NothingWithoutAHome)
 {
-    fake::makeFolder(home() / ".wine");
+    for (const char *folder : {".wine", ".local/share/Steam/steamapps/compatdata/3910/pfx"})
+        fake::makeFolder(home() / folder);
+    const fs::path before = fs::current_path();
+    fs::current_path(home());
+    fake::unsetVariable("HOME");
+    EXPECT_TRUE(wine::homeFolder().empty());
+    EXPECT_TRUE(wine::prefixSearchOrder().empty());
     EXPECT_TRUE(wine::prefixSearchOrder({}, {}).empty());
     EXPECT_EQ(wine::prefixSearchOrder(home() / ".wine", {}), std::vector{fake::canonical(home() / ".wine")});
+    fs::current_path(before);
 }
 
 } // namespace

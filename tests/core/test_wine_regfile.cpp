@@ -112,6 +112,12 @@ const KeyCase KeyCases[] = {
     {"a header indented by hand", "  [Software\\\\Infogrames\\\\Civ3PTW] 1\n  \"Install_Path\"=\"C:\\\\Civ3\"\n", true},
     {"a header without its closing bracket", "[Software\\\\Infogrames\\\\Civ3PTW 1\n\"Install_Path\"=\"C:\\\\Civ3\"\n", false},
     {"a '[' inside a line is no header", "\"x\"=\"a [Software\\\\Infogrames\\\\Civ3PTW] b\"\n", false},
+    {"the key, then a subkey of it",
+     "[Software\\\\Infogrames\\\\Civ3PTW] 1\n\"Install_Path\"=\"C:\\\\Civ3\"\n"
+     "[Software\\\\Infogrames\\\\Civ3PTW\\\\Settings] 1\n\"Other\"=\"x\"\n", true},
+    {"a subkey, then the key",
+     "[Software\\\\Infogrames\\\\Civ3PTW\\\\Settings] 1\n\"Other\"=\"x\"\n"
+     "[Software\\\\Infogrames\\\\Civ3PTW] 1\n\"Install_Path\"=\"C:\\\\Civ3\"\n", true},
 };
 
 TEST_F(RegFile, FindsKeysByTheirHeaderLines)
@@ -128,6 +134,23 @@ TEST_F(RegFile, FindsKeysByTheirHeaderLines)
             const RegistryFile::Value value = file.readValue(*section, "Install_Path");
             EXPECT_EQ(value.kind, c.hasValues ? Kind::Text : Kind::Missing);
         }
+    }
+}
+
+// A file that ends inside a continued hex value, as a copy cut short or a
+// disk that filled up leaves it, with or without the last line end.
+TEST(RegFileText, AValueCutOffInsideAContinuedLineIsUnreadable)
+{
+    const std::string head = "WINE REGISTRY Version 2\n\n[Software\\\\Infogrames\\\\Civ3PTW] 1\n"
+                             "\"Install_Path\"=hex(2):43,00,3a,00,\\";
+    for (const char *end : {"", "\n", "\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        const RegistryFile file = RegistryFile::fromText(head + end);
+        const auto section = file.findKey("Software\\Infogrames\\Civ3PTW");
+        ASSERT_TRUE(section);
+        const RegistryFile::Value value = file.readValue(*section, "Install_Path");
+        EXPECT_EQ(value.kind, Kind::Unreadable);
+        EXPECT_EQ(value.text, "");
     }
 }
 

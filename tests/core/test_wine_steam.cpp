@@ -45,6 +45,9 @@ TEST(SteamLibraryFolders, ReadsEveryFormOfTheList)
          R"("libraryfolders" { "0" { "path" "/first" } "1" { "path" "/second)", {"/first"}},
         {"what was found before a stray closing brace",
          R"("libraryfolders" { "0" { "path" "/first" } } } "2" { "path" "/after" })", {"/first"}},
+        {"nothing after a stray closing brace, even a whole list",
+         R"("libraryfolders" { "0" { "path" "/first" } } } { "libraryfolders" { "1" { "path" "/after" } } })", {"/first"}},
+        {"a stray closing brace first", R"(} "libraryfolders" { { "1" { "path" "/after" } } })", {}},
         {"empty text", "", {}},
         {"an unclosed block", R"("libraryfolders" { "0" { "path" "/open")", {"/open"}},
     };
@@ -73,6 +76,17 @@ TEST_F(SteamLibraries, FindsEveryKindOfSteamInstall)
     }
     EXPECT_TRUE(wine::steamLibraries(home()).empty());
     EXPECT_TRUE(wine::steamLibraries({}).empty());
+}
+
+// Without a home folder no Steam is looked for, not even below the working
+// folder.
+TEST_F(SteamLibraries, NothingWithoutAHome)
+{
+    fake::makeFolder(home() / ".local/share/Steam/steamapps");
+    const fake::fs::path before = fake::fs::current_path();
+    fake::fs::current_path(home());
+    EXPECT_TRUE(wine::steamLibraries({}).empty());
+    fake::fs::current_path(before);
 }
 
 TEST_F(SteamLibraries, AddsTheListedLibrariesOnceEach)
