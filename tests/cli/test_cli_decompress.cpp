@@ -164,6 +164,17 @@ TEST_F(CliDecompress, AnOutThatCannotBeWrittenIsNamed)
     EXPECT_EQ(files(), QStringList());
 }
 
+// A save that cannot be read is named first, even when OUT could not be
+// written either: the save is what the user has to fix.
+TEST_F(CliDecompress, AMissingSaveIsNamedBeforeABadOut)
+{
+    const QString save = path(QStringLiteral("missing.SAV"));
+    const CliRun run = runCli({QStringLiteral("decompress"), save, path(QStringLiteral("no-such-folder/image"))});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.toStdString(), "vantorel-cli: " + save.toStdString() + ": cannot be read: No such file or directory\n");
+    EXPECT_EQ(files(), QStringList());
+}
+
 struct Usage {
     QStringList arguments;
     int exitCode;

@@ -2,12 +2,18 @@
 // area after the actions, pixel for pixel.
 #include "run_cli.h"
 
+#include "core/history_writer.h"
+#include "core/implode_writer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -131,6 +137,9 @@ TEST_F(Render, SizeLimitsAreInclusive)
         {"8192x8192", 1, "cannot write the picture"},
         {"8193x1", 2, "--size takes WIDTHxHEIGHT, each from 1 to 8192"},
         {"1x8193", 2, "--size takes WIDTHxHEIGHT, each from 1 to 8192"},
+        {"10x0", 2, "--size takes WIDTHxHEIGHT, each from 1 to 8192"},
+        {"0x10", 2, "--size takes WIDTHxHEIGHT, each from 1 to 8192"},
+        {"0x0", 2, "--size takes WIDTHxHEIGHT, each from 1 to 8192"},
     };
     const QString png = out("no-such-folder/chart.png");
     for (const auto &c : cases) {
@@ -138,5 +147,53 @@ TEST_F(Render, SizeLimitsAreInclusive)
         const CliRun run = runCli({"render", "--size", c.size, "-o", png});
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
+    }
+}
+
+// Clear after typing N puts the reference curve back in white: the same
+// curve, every pixel of its colour now white, and nothing else changed in
+// the chart square.
+TEST_F(Render, ClearRedrawsTheReferenceCurveInWhite)
+{
+    ASSERT_EQ(runCli({"render", "--max", "3000", "-o", out("typed.png")}).exitCode, 0);
+    const CliRun run = runCli({"render", "--max", "3000", "--clear", "-o", out("cleared.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_EQ(run.err, QByteArray());
+    const QImage typed(out("typed.png")), cleared(out("cleared.png"));
+    std::optional<QRgb> curve;  // the colour typing drew the curve in
+    int whitened = 0, otherwise = 0;
+    for (int y = 41; y <= 498; ++y) {
+        for (int x = 41; x <= 498; ++x) {
+            const QRgb before = typed.pixel(x, y) & 0xFFFFFF, after = cleared.pixel(x, y) & 0xFFFFFF;
+            if (before == after)
+                continue;
+            if (after == 0xFFFFFF && (!curve || *curve == before)) {
+                curve = before;
+                ++whitened;
+            } else {
+                ++otherwise;
+            }
+        }
+    }
+    EXPECT_GT(whitened, 300);
+    EXPECT_EQ(otherwise, 0);
+}
+
+// A compressed save whose image does not begin with "C" is no save to the
+// window, which leaves its history unread; the scale fitted without --max
+// leaves it out as well.
+TEST_F(Render, TheFittedScaleLeavesOutAnImageNotBeginningWithC)
+{
+    for (const char first : {'C', 'D'}) {
+        SCOPED_TRACE(first);
+        HistoryWriter writer;
+        writer.raw(std::string(1, first) + "IV3").hist(3).entry({{1, 7500}}).entry({{1, 7600}}).entry({{1, 7700}});
+        const std::vector<uint8_t> save = implodeImage(writer.done());
+        const QString path = out(first == 'C' ? "c.SAV" : "d.SAV");
+        writeAll(path, QByteArray(reinterpret_cast<const char *>(save.data()), qsizetype(save.size())));
+
+        const CliRun run = runCli({"render", "-o", out("fitted.png"), path});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, first == 'C' ? "vantorel-cli: --max 8000\n" : "vantorel-cli: --max 1000\n");
     }
 }

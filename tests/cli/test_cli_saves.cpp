@@ -105,6 +105,48 @@ TEST_F(CliSaves, CountAndKindNarrowTheList)
     EXPECT_EQ(result.out, ("conquests\t" + g + "/Conquests/Saves\nconquests-auto\t" + g + "/Conquests/Saves/Auto\n").toUtf8());
 }
 
+// Saves written in the same second come in name order, whichever folder
+// holds them, so that two runs agree.
+TEST_F(CliSaves, SavesOfOneMomentComeInNameOrder)
+{
+    for (const char *name : {"/Saves/b.SAV", "/Conquests/Saves/c.SAV", "/Saves/a.SAV", "/Conquests/Saves/Auto/a.SAV"})
+        placeSave(SavesDir + "unc-test.sav", game() + name, 5);
+    const QString g = QDir(game()).canonicalPath();
+
+    const CliRun result = run({});
+    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+    QStringList expected = {"conquests\t" + g + "/Conquests/Saves", "conquests-auto\t" + g + "/Conquests/Saves/Auto",
+                            "civ3\t" + g + "/Saves", ""};
+    for (const char *name : {"/Conquests/Saves/Auto/a.SAV", "/Conquests/Saves/c.SAV", "/Saves/a.SAV", "/Saves/b.SAV"})
+        expected += "2026-01-01T00:05:00Z\t258\t1340\t" + g + name;
+    expected += "";
+    EXPECT_EQ(result.out, expected.join('\n').toUtf8());
+}
+
+// A save whose score history has no entries has no turn to show, whether
+// its count says none or the save ends right after the count.
+TEST_F(CliSaves, ASaveWhoseHistoryHasNoEntriesShowsNoTurn)
+{
+    makeFolder(game() + "/Saves");
+    writeAll(game() + "/Saves/none.SAV", QByteArray("CIV3 HIST\0\0\0\0\xfe\x01\0\0", 17));
+    setTime(game() + "/Saves/none.SAV", 2);
+    writeAll(game() + "/Saves/cut.SAV", QByteArray("CIV3 HIST\x05\0\0\0", 13));
+    setTime(game() + "/Saves/cut.SAV", 1);
+    const QString g = QDir(game()).canonicalPath();
+
+    const CliRun result = run({});
+    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_EQ(result.err, QByteArray());
+    const QStringList expected = {
+        "civ3\t" + g + "/Saves",
+        "",
+        "2026-01-01T00:02:00Z\t-\t-\t" + g + "/Saves/none.SAV",
+        "2026-01-01T00:01:00Z\t-\t-\t" + g + "/Saves/cut.SAV",
+        "",
+    };
+    EXPECT_EQ(result.out, expected.join('\n').toUtf8());
+}
+
 TEST_F(CliSaves, TheWindowsKeyOfAWinePrefixLeadsThereToo)
 {
     const QString prefix = home() + "/.wine";
