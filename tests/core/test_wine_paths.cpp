@@ -15,9 +15,9 @@ namespace fs = fake::fs;
 
 TEST(IsWindowsPath, TellsWindowsPathsFromHostPaths)
 {
-    for (const char *path : {"C:\\Civ3", "c:", "z:/home", "\\Saves", "\\\\server\\share"})
+    for (const char *path : {"C:\\Civ3", "c:", "z:/home", "\\Saves", "\\\\server\\share", "A:", "Z:", "a:"})
         EXPECT_TRUE(wine::isWindowsPath(path)) << path;
-    for (const char *path : {"/home/me", "Saves", "", "1:\\x", "C", "é:\\x"})
+    for (const char *path : {"/home/me", "Saves", "", "1:\\x", "C", "é:\\x", "@:", "[:", "`:", "{:"})
         EXPECT_FALSE(wine::isWindowsPath(path)) << path;
 }
 
@@ -35,6 +35,10 @@ protected:
         fake::writeFile(m_prefix / "drive_c/program files/infogrames/CIV3/saves/game.SAV", "C");
         fake::makeFolder(elsewhere() / "cdrom/Saves");
         fs::create_directory_symlink(elsewhere() / "cdrom", m_prefix / "dosdevices/d:");
+        fake::makeFolder(elsewhere() / "floppy/Saves");
+        fs::create_directory_symlink(elsewhere() / "floppy", m_prefix / "dosdevices/a:");
+        fake::makeFolder(elsewhere() / "host/Saves");
+        fs::create_directory_symlink(elsewhere() / "host", m_prefix / "dosdevices/z:");
     }
 
     fs::path m_prefix;
@@ -51,15 +55,21 @@ TEST_F(FolderInPrefix, MapsWindowsFoldersIntoThePrefix)
         {R"(c:/program files/INFOGRAMES/civ3/SAVES/)", saves},
         {R"(C:\Program Files\Infogrames\Civ3\\Saves)", saves},
         {R"(C:\Program Files\Infogrames\Civ3\Saves\..\.\Saves)", saves},
+        {R"(C:\Program Files\.\..\Program Files\Infogrames\Civ3\Saves)", saves},
         {R"(C:\..\Program Files\Infogrames\Civ3\Saves)", saves},
         {R"(\Program Files\Infogrames\Civ3\Saves)", saves},
         {R"(D:\Saves)", fake::canonical(elsewhere() / "cdrom/Saves")},
+        {R"(A:\Saves)", fake::canonical(elsewhere() / "floppy/Saves")},
+        {R"(a:\Saves)", fake::canonical(elsewhere() / "floppy/Saves")},
+        {R"(Z:\Saves)", fake::canonical(elsewhere() / "host/Saves")},
         {R"(C:)", fake::canonical(m_prefix / "drive_c")},
         {R"(C:\Program Files\Infogrames\Civ3\Scenarios)", {}},
         {R"(C:\Program Files\Infogrames\Civ3\Saves\game.SAV)", {}},
         {R"(E:\Saves)", {}},
         {R"(\Saves)", {}},
         {"/home", {}},
+        {"/Program Files/Infogrames/Civ3/Saves", {}},
+        {"Program Files/Infogrames/Civ3/Saves", {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(wine::folderInPrefix(m_prefix, c.windowsPath), c.folder) << c.windowsPath;
@@ -131,6 +141,8 @@ TEST_F(FolderInPrefix, FolderBelowAHostFolderMatchesAnyCase)
     EXPECT_EQ(wine::folderBelow(root, "SCÉNARIOS"), fake::canonical(root / "Scénarios"));
     EXPECT_EQ(wine::folderBelow(root, "civ3PTW\\Saves"), fs::path());
     EXPECT_EQ(wine::folderBelow(elsewhere() / "missing", "Saves"), fs::path());
+    fake::writeFile(root / "notes.txt", "not a folder");
+    EXPECT_EQ(wine::folderBelow(root / "notes.txt", ""), fs::path());
 }
 
 // ---- Where the prefixes are -------------------------------------------------------
@@ -147,6 +159,13 @@ TEST_F(PrefixSearchOrder, WinePrefixThenDotWineThenProtonPrefixes)
     setWinePrefix(custom);
     EXPECT_EQ(wine::prefixSearchOrder(),
               (std::vector{fake::canonical(custom), fake::canonical(home() / ".wine"), fake::canonical(proton)}));
+
+    // A WINEPREFIX that names a file, or nothing that exists, is no prefix.
+    fake::writeFile(elsewhere() / "file", "not a prefix");
+    for (const fs::path &prefix : {elsewhere() / "file", elsewhere() / "gone"}) {
+        setWinePrefix(prefix);
+        EXPECT_EQ(wine::prefixSearchOrder(), (std::vector{fake::canonical(home() / ".wine"), fake::canonical(proton)})) << prefix;
+    }
 
     // WINEPREFIX may name ~/.wine itself: it is searched once.
     setWinePrefix(home() / ".wine/");
