@@ -9,6 +9,7 @@
 #include "vcl/sysutils.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -143,9 +144,17 @@ int runRender(const QStringList &arguments)
         window.settle();
     }
 
+    // The picture goes through a file of our own: the PNG writer does not
+    // see a write that a full disk cuts short, the file's close does. A file
+    // that cannot be opened is left as it is; what was written of a picture
+    // that failed is removed, unless OUT is a device or a pipe.
     const QString output = parser.value(outputOption);
-    if (!FormMain->ClientImage().save(output, "PNG")) {
-        QFile::remove(output);
+    QFile file(output);
+    const bool written = file.open(QIODevice::WriteOnly) && FormMain->ClientImage().save(&file, "PNG");
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        if (file.error() != QFileDevice::OpenError && QFileInfo(output).isFile())
+            QFile::remove(output);
         reportFailure(output, QStringLiteral("cannot write the picture"));
         return ExitBadInput;
     }
