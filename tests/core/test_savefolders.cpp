@@ -376,6 +376,32 @@ TEST_F(FindSaveFoldersHere, AsksKeyByKeyThe32BitViewFirst)
     }
 }
 
+// Many libraries, each with the whole game: within each kind, the folders
+// keep the order of their libraries, however many there are.
+TEST_F(FindSaveFoldersHere, ManyLibrariesKeepTheirOrderWithinEachKind)
+{
+    std::vector<fs::path> libraries;
+    for (int n = 0; n < 8; ++n) {
+        libraries.push_back(elsewhere() / ("Library" + std::to_string(n)));
+        const fs::path game = libraries.back() / "steamapps/common/Sid Meier's Civilization III Complete";
+        for (const char *folder : {"Conquests/Saves/Auto", "civ3PTW/Saves", "Saves"})
+            fake::makeFolder(game / folder);
+    }
+    std::vector<std::pair<K, fs::path>> expected;
+    for (const auto &[kind, folder] : std::vector<std::pair<K, const char *>>{
+             {K::ConquestsSaves, "Conquests/Saves"},
+             {K::ConquestsAutosaves, "Conquests/Saves/Auto"},
+             {K::PtwSaves, "civ3PTW/Saves"},
+             {K::Civ3Saves, "Saves"}}) {
+        for (const fs::path &library : libraries)
+            expected.emplace_back(kind, fake::canonical(library / "steamapps/common/Sid Meier's Civilization III Complete" / folder));
+    }
+    std::vector<std::pair<K, fs::path>> found;
+    for (const SaveFolder &folder : findSaveFolders({}, libraries))
+        found.emplace_back(folder.kind, folder.path);
+    EXPECT_EQ(found, expected);
+}
+
 TEST(SaveFolderNames, NameEachKindForUsersAndForScripts)
 {
     const struct {
