@@ -271,10 +271,10 @@ TEST_F(FindSaveFoldersHere, LeavesOutAFolderTheUserMayNotList)
     const fs::path root = home() / ".wine/drive_c/Civ3";
     fake::makeFolder(root / "Conquests/Saves");
     fake::makeFolder(root / "Saves");
-    fake::openToEveryone(home().parent_path());
+    support::openToEveryone(home().parent_path());
     fs::permissions(root / "Saves", fs::perms::owner_write | fs::perms::owner_exec);
 
-    const std::string found = fake::runUnprivileged([] {
+    const std::string found = support::runUnprivileged([] {
         std::string lines;
         for (const SaveFolder &folder : findSaveFolders())
             lines += std::string(saveFolderTag(folder.kind)) + " " + folder.path.string() + "\n";

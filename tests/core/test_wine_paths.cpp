@@ -108,7 +108,7 @@ TEST_F(FolderInPrefix, AFolderThatCannotBeListedHidesWhatIsBelowIt)
 {
     fake::makeFolder(m_prefix / "drive_c/Locked/Saves");
     fake::makeFolder(m_prefix / "drive_c/Open/Saves");
-    fake::openToEveryone(home().parent_path());
+    support::openToEveryone(home().parent_path());
     // Everyone may pass through the folder, no one may list it.
     fs::permissions(m_prefix / "drive_c/Locked", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
     const struct {
@@ -122,7 +122,7 @@ TEST_F(FolderInPrefix, AFolderThatCannotBeListedHidesWhatIsBelowIt)
     std::string expected;
     for (const auto &c : cases)
         expected += std::string(c.windowsPath) + " -> " + c.folder.string() + "\n";
-    const std::string found = fake::runUnprivileged([&] {
+    const std::string found = support::runUnprivileged([&] {
         std::string lines;
         for (const auto &c : cases)
             lines += std::string(c.windowsPath) + " -> " + wine::folderInPrefix(m_prefix, c.windowsPath).string() + "\n";
