@@ -7,7 +7,6 @@
 #include "formchart/formchart.h"
 #include "core/chart.h"
 #include "core/civnames.h"
-#include "core/filenames.h"
 #include "core/savefile.h"
 #include "vcl/platform.h"
 
@@ -208,9 +207,10 @@ int runRender(const std::vector<std::string> &commandArguments)
         window.settle();
     }
 
+    // A file that cannot be opened is left as it is; what was written of a
+    // picture that failed is gone again (SavePng).
     const std::string output = parser.value("output");
     if (!vcl::Platform().SavePng(FormMain->ClientImage(), output)) {
-        filenames::removeFile(output);
         reportFailure(output, "cannot write the picture");
         return ExitBadInput;
     }

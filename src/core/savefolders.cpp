@@ -73,6 +73,16 @@ std::string joined(std::string_view windowsFolder, std::string_view relative)
     return path;
 }
 
+// True for a path that names no folder of its own: nothing, separators alone,
+// or a drive ("C:", "C:\"). The game always has a folder of its own, so such
+// a path is a broken key; taken as the game's root it would offer C:\Saves
+// and C:\Conquests\Saves, folders the game never made.
+bool namesNoFolder(std::string_view path)
+{
+    path = trimmed(path);
+    return path.empty() || (path.size() == 2 && path[1] == ':');
+}
+
 // The folder that holds a Windows folder; empty for a drive's root.
 std::string_view parentOf(std::string_view windowsFolder)
 {
@@ -92,7 +102,7 @@ public:
     // A root given as a Windows path of `registry`'s machine.
     void addWindowsRoot(const GameRegistry &registry, std::string_view root)
     {
-        if (trimmed(root).empty())
+        if (namesNoFolder(root))
             return;
         for (const Layout &layout : RootLayout)
             addFolder(layout.kind, registry.hostFolder(joined(root, layout.relative)));
@@ -109,7 +119,7 @@ public:
         for (const GameKey &key : GameKeys) {
             for (const RegistryView view : {RegistryView::Bits32, RegistryView::Bits64}) {
                 const auto value = registry.readString(view, key.key, key.value);
-                if (!value || trimmed(*value).empty())
+                if (!value || namesNoFolder(*value))
                     continue;
                 switch (key.folder) {
                 case GameKey::Conquests:

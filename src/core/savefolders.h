@@ -78,7 +78,8 @@ private:
 // - in each registry, in both views: the Conquests key (its folder's Saves
 //   and Saves\Auto), the Play the World key (its folder's Saves), the
 //   original game's key (the game's root); the root that holds an
-//   expansion's folder is a root too;
+//   expansion's folder is a root too. A key naming a drive (C:\) or nothing
+//   is passed over, and a drive is never taken as a root;
 // - <library>/steamapps/common/Sid Meier's Civilization III Complete of each
 //   Steam library;
 // - C:\GOG Games\Civilization III Complete of each registry's machine.

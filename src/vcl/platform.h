@@ -130,7 +130,10 @@ public:
     virtual String ExecuteOpenDialog(const TOpenDialog &dialog, TForm *owner) = 0;
     virtual void ShowMessageBox(TMessageKind kind, const String &caption, const String &text, TForm *owner) = 0;
 
-    // Writes the picture as a PNG file; false when it cannot be written.
+    // Writes the picture as a PNG file; false when it cannot be written,
+    // whole, up to the file's close (a full disk shows there). A file that
+    // cannot be opened is left as it was; what was written of a picture that
+    // failed is removed, unless the name is a device or a pipe.
     virtual bool SavePng(const TSurface &picture, const String &fileName) = 0;
 
     virtual String ApplicationTitle() const = 0;

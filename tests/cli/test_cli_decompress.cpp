@@ -8,9 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -162,6 +166,49 @@ TEST_F(CliDecompress, AnOutThatCannotBeWrittenIsNamed)
                                         ": cannot be written: "))
         << onFolder.err.toStdString();
     EXPECT_EQ(files(), QStringList());
+}
+
+// A save that cannot be read is named first, even when OUT could not be
+// written either: the save is what the user has to fix.
+TEST_F(CliDecompress, AMissingSaveIsNamedBeforeABadOut)
+{
+    const QString save = path(QStringLiteral("missing.SAV"));
+    const CliRun run = runCli({QStringLiteral("decompress"), save, path(QStringLiteral("no-such-folder/image"))});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.toStdString(), "vantorel-cli: " + save.toStdString() + ": cannot be read: No such file or directory\n");
+    EXPECT_EQ(files(), QStringList());
+}
+
+// An image the disk cuts short, whether the write itself fails (a large
+// image) or only the close that writes the rest (a small one), is no image:
+// OUT is not made, and the part written is gone. Plain saves, so that the
+// only file written is OUT's.
+TEST_F(CliDecompress, AnImageTheDiskCutsShortLeavesNoOut)
+{
+    writeAll(path(QStringLiteral("small.SAV")), "CIV3 a plain save of a few bytes");
+    const struct {
+        QString save;
+        int limit;  // bytes a file may hold
+    } cases[] = {
+        {path(QStringLiteral("small.SAV")), 10},
+        {Saves + QStringLiteral("unc-test.sav"), 100000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.save.toStdString());
+        const QString out = path(QStringLiteral("image"));
+        QProcess process;
+        process.setChildProcessModifier([limit = c.limit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{rlim_t(limit), rlim_t(limit)};
+            setrlimit(RLIMIT_FSIZE, &size);
+        });
+        process.start(QStringLiteral(VANTOREL_CLI), {QStringLiteral("decompress"), c.save, out});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitCode(), 1);
+        const QByteArray err = process.readAllStandardError();
+        EXPECT_TRUE(err.startsWith(("vantorel-cli: " + out + ": cannot be written: ").toUtf8())) << err.constData();
+        EXPECT_EQ(files(), QStringList({QStringLiteral("small.SAV")}));
+    }
 }
 
 struct Usage {

@@ -394,6 +394,53 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CliHistorySynthetic,
                                          SyntheticSave{"VictoryPointsCompressed", 5, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Like the window, the history is searched only in an image that begins with
+// "C": the same compressed history behind another first byte is no save.
+TEST(CliHistory, OnlyAnImageBeginningWithCIsSearched)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    for (const char first : {'C', 'D'}) {
+        SCOPED_TRACE(first);
+        HistoryWriter writer;
+        writer.raw(std::string(1, first) + "IV3").hist(3).entry({{1, 7500}}).entry({{1, 7600}}).entry({{1, 7700}});
+        const std::vector<uint8_t> save = implodeImage(writer.done());
+        const QString path = scratch.filePath(QStringLiteral("%1.SAV").arg(first));
+        writeAll(path, QByteArray(reinterpret_cast<const char *>(save.data()), qsizetype(save.size())));
+
+        const CliRun run = runCli({QStringLiteral("history"), path});
+        if (first == 'C') {
+            EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+            EXPECT_TRUE(run.out.startsWith("entry,score,mean\n1,7500,7500\n2,7600,7550\n3,0,")) << run.out.left(100).constData();
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.out, QByteArray());
+            EXPECT_EQ(run.err, ("vantorel-cli: " + path + ": no score history found\n").toUtf8());
+        }
+    }
+}
+
+// A history cut off right after its count still claims its entries: the
+// table is all zeros, and the warning says that none could be read.
+TEST(CliHistory, ACountThatEndsTheSaveIsWarnedOf)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    HistoryWriter writer;
+    writer.raw("CIV3 a game cut off after its count HIST").int32(50);
+    const std::vector<uint8_t> image = writer.done();
+    const QString save = scratch.filePath(QStringLiteral("cut.SAV"));
+    writeAll(save, QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size())));
+
+    const CliRun run = runCli({QStringLiteral("history"), save});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, ("vantorel-cli: " + save + ": warning: the score history claims 50 entries, of which 0 could be read\n").toUtf8());
+    const std::vector<Row> table = rows(run.out);
+    ASSERT_EQ(table.size(), size_t(chart::Entries));
+    for (const Row &row : table)
+        ASSERT_EQ(row.score, 0) << "entry " << row.entry;
+}
+
 // A section that stops before the count it claims is printed as far as it
 // goes, with a warning, in every form.
 TEST(CliHistory, HistoryEndingEarlyPrintsWithAWarning)

@@ -3,6 +3,9 @@
 // says when there is nothing to list.
 #include "run_cli.h"
 
+#include "core/history_writer.h"
+#include "core/implode_writer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -136,6 +139,95 @@ TEST_F(CliSaves, CountAndKindNarrowTheList)
     result = run({"--count", "0"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, ("conquests\t" + g + "/Conquests/Saves\nconquests-auto\t" + g + "/Conquests/Saves/Auto\n").toUtf8());
+}
+
+// Every kind can be asked for by its tag, each giving its folder alone.
+TEST_F(CliSaves, EveryKindByItsTag)
+{
+    for (const char *folder : {"/Conquests/Saves/Auto", "/civ3PTW/Saves", "/Saves"})
+        makeFolder(game() + folder);
+    const QString g = QDir(game()).canonicalPath();
+    const struct {
+        const char *kind;
+        const char *folder;
+    } cases[] = {
+        {"conquests", "/Conquests/Saves"},
+        {"conquests-auto", "/Conquests/Saves/Auto"},
+        {"ptw", "/civ3PTW/Saves"},
+        {"civ3", "/Saves"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const CliRun result = run({"--kind", c.kind});
+        EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+        EXPECT_EQ(result.out, (c.kind + QStringLiteral("\t") + g + c.folder + "\n").toUtf8());
+    }
+}
+
+// Without --count, a screenful: the ten newest of eleven saves.
+TEST_F(CliSaves, TenSavesWithoutACount)
+{
+    for (int minute = 1; minute <= 11; ++minute)
+        placeSave(SavesDir + "unc-test.sav", game() + QStringLiteral("/Saves/%1.SAV").arg(minute, 2, 10, QLatin1Char('0')), minute);
+    const CliRun result = run({});
+    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+    const QList<QByteArray> lines = result.out.split('\n');
+    ASSERT_EQ(lines.size(), 2 + 10 + 1) << result.out.constData();  // the folder, an empty line, ten saves, the end
+    EXPECT_TRUE(lines[2].endsWith("/11.SAV")) << lines[2].constData();
+    EXPECT_TRUE(lines[11].endsWith("/02.SAV")) << lines[11].constData();
+}
+
+// Saves written in the same second come in name order, whichever folder
+// holds them, so that two runs agree.
+TEST_F(CliSaves, SavesOfOneMomentComeInNameOrder)
+{
+    for (const char *name : {"/Saves/b.SAV", "/Conquests/Saves/c.SAV", "/Saves/a.SAV", "/Conquests/Saves/Auto/a.SAV"})
+        placeSave(SavesDir + "unc-test.sav", game() + name, 5);
+    const QString g = QDir(game()).canonicalPath();
+
+    const CliRun result = run({});
+    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+    QStringList expected = {"conquests\t" + g + "/Conquests/Saves", "conquests-auto\t" + g + "/Conquests/Saves/Auto",
+                            "civ3\t" + g + "/Saves", ""};
+    for (const char *name : {"/Conquests/Saves/Auto/a.SAV", "/Conquests/Saves/c.SAV", "/Saves/a.SAV", "/Saves/b.SAV"})
+        expected += "2026-01-01T00:05:00Z\t258\t1340\t" + g + name;
+    expected += "";
+    EXPECT_EQ(result.out, expected.join('\n').toUtf8());
+}
+
+// A save whose score history has no entries has no turn to show, whether
+// its count says none or the save ends right after the count; nor has a
+// compressed file whose image does not begin with "C", history or not. Only
+// files ending in .SAV, in any case, are listed.
+TEST_F(CliSaves, ASaveWhoseHistoryHasNoEntriesShowsNoTurn)
+{
+    makeFolder(game() + "/Saves");
+    HistoryWriter writer;
+    writer.raw("DIV3").hist(3).turns(1, 0, 3);
+    const std::vector<uint8_t> other = implodeImage(writer.done());
+    writeAll(game() + "/Saves/other.SAV", QByteArray(reinterpret_cast<const char *>(other.data()), qsizetype(other.size())));
+    setTime(game() + "/Saves/other.SAV", 3);
+    QFile::copy(SavesDir + "unc-test.sav", game() + "/Saves/unc-test.SAX");
+    QFile::copy(SavesDir + "unc-test.sav", game() + "/Saves/unc-test.SA");
+    QFile::copy(SavesDir + "unc-test.sav", game() + "/Saves/unc-test.SAVE");
+    writeAll(game() + "/Saves/none.SAV", QByteArray("CIV3 HIST\0\0\0\0\xfe\x01\0\0", 17));
+    setTime(game() + "/Saves/none.SAV", 2);
+    writeAll(game() + "/Saves/cut.SAV", QByteArray("CIV3 HIST\x05\0\0\0", 13));
+    setTime(game() + "/Saves/cut.SAV", 1);
+    const QString g = QDir(game()).canonicalPath();
+
+    const CliRun result = run({});
+    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_EQ(result.err, QByteArray());
+    const QStringList expected = {
+        "civ3\t" + g + "/Saves",
+        "",
+        "2026-01-01T00:03:00Z\t-\t-\t" + g + "/Saves/other.SAV",
+        "2026-01-01T00:02:00Z\t-\t-\t" + g + "/Saves/none.SAV",
+        "2026-01-01T00:01:00Z\t-\t-\t" + g + "/Saves/cut.SAV",
+        "",
+    };
+    EXPECT_EQ(result.out, expected.join('\n').toUtf8());
 }
 
 TEST_F(CliSaves, TheWindowsKeyOfAWinePrefixLeadsThereToo)

@@ -3,6 +3,8 @@
 // successful run says nothing else on stderr.
 #include "run_cli.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -118,6 +120,63 @@ TEST_F(Streams, ASuccessfulRunWritesNothingToStderr)
         EXPECT_EQ(run.exitCode, 0) << arguments.join(' ').toStdString();
         EXPECT_EQ(run.err.toStdString(), "") << arguments.join(' ').toStdString();
     }
+}
+
+// A table or list that cannot be written is a failure, named on stderr,
+// not a success that printed nothing.
+TEST_F(Streams, AStdoutThatCannotBeWrittenIsAFailure)
+{
+    const QString game = m_dir.filePath("home/.local/share/Steam/steamapps/common/Sid Meier's Civilization III Complete/Saves");
+    ASSERT_TRUE(QDir().mkpath(game));
+    ASSERT_TRUE(QFile::copy(Saves + "unc-test.sav", game + "/unc-test.SAV"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_dir.filePath("home"));
+    environment.remove(QStringLiteral("WINEPREFIX"));
+    const struct {
+        QStringList arguments;
+        const char *err;
+    } cases[] = {
+        {{"history", Saves + "unc-test.sav"}, "vantorel-cli: stdout: cannot write the table\n"},
+        {{"history", "--all", Saves + "unc-test.sav"}, "vantorel-cli: stdout: cannot write the table\n"},
+        {{"saves"}, "vantorel-cli: stdout: cannot write the list\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(VANTOREL_CLI), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_EQ(process.readAllStandardError().toStdString(), c.err);
+    }
+}
+
+// Only render draws, so only render starts a window platform: with one
+// named that does not exist, the other commands run all the same, and
+// render, which honours the choice, cannot.
+TEST_F(Streams, OnlyRenderNeedsAWindowPlatform)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    environment.insert(QStringLiteral("HOME"), m_dir.path());
+    const struct {
+        QStringList arguments;
+        bool runs;
+    } cases[] = {
+        {{"history", Saves + "unc-test.sav"}, true},
+        {{"decompress", Saves + "COTM162_C3C122_01.SAV", out("plain.SAV")}, true},
+        {{"saves"}, true},
+        {{"--version"}, true},
+        {{"render", "--max", "1000", "-o", out("chart.png")}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CliRun run = runCli(c.arguments, m_dir.path(), environment);
+        EXPECT_EQ(run.exitCode == 0, c.runs) << run.err.constData();
+    }
+    EXPECT_FALSE(QFile::exists(out("chart.png")));
 }
 
 TEST_F(Streams, EveryHelpEndsWithANewline)

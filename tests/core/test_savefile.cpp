@@ -329,19 +329,20 @@ TEST(OpenSaveImage, AcceptsAnImageOfExactlyTheCap)
 }
 
 #ifndef _WIN32
+// Root reads every file, so the save is opened by a user who may not.
 TEST(OpenSaveImage, RefusesAFileWithoutReadPermission)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     ScratchFolder scratch;
     const fs::path locked = scratch.path() / "locked.SAV";
     writeFile(locked, {'C', 'I', 'V', '3'});
+    support::openToEveryone(scratch.path());
     fs::permissions(locked, fs::perms::none);
-    const save::SaveImage image = save::openSaveImage(coreName(locked));
-    EXPECT_EQ(image.form, save::SaveForm::Unreadable);
-    EXPECT_EQ(image.error, "Permission denied");
-    EXPECT_EQ(save::saveFailureText(image), "cannot be read: Permission denied");
-    EXPECT_EQ(save::saveFailureText(save::lookAtSave(locked.string())), "cannot be read: Permission denied");
+    const std::string seen = support::runUnprivileged([&] {
+        const save::SaveImage image = save::openSaveImage(coreName(locked));
+        return std::string(image.form == save::SaveForm::Unreadable ? "unreadable" : "read") + "|" + image.error + "|"
+            + save::saveFailureText(image) + "|" + save::saveFailureText(save::lookAtSave(locked.string()));
+    });
+    EXPECT_EQ(seen, "unreadable|Permission denied|cannot be read: Permission denied|cannot be read: Permission denied");
 }
 #endif
 

@@ -148,6 +148,47 @@ const FinderCase FinderCases[] = {
      section(Conquests, value("install_path", R"(C:\Civ3\Conquests)")) + section(Ptw, value("Install_Path", R"(E:\civ3PTW)")),
      {".wine/drive_c/Civ3/Conquests"},
      {}},
+    {"ConquestsKeyNamingAFolderOfAnotherName", Arch::Win32,
+     section(Conquests, value("install_path", R"(C:\Civ3\C3C)")),
+     {".wine/drive_c/Civ3/C3C/Saves/Auto"},
+     {{K::ConquestsSaves, ".wine/drive_c/Civ3/C3C/Saves"}, {K::ConquestsAutosaves, ".wine/drive_c/Civ3/C3C/Saves/Auto"}}},
+    {"ConquestsKeyLeadsToItsSiblings", Arch::Win32,
+     section(Conquests, value("install_path", R"(C:\Civ3\Conquests)")),
+     {".wine/drive_c/Civ3/Conquests/Saves", ".wine/drive_c/Civ3/civ3PTW/Saves", ".wine/drive_c/Civ3/Saves"},
+     {{K::ConquestsSaves, ".wine/drive_c/Civ3/Conquests/Saves"}, {K::PtwSaves, ".wine/drive_c/Civ3/civ3PTW/Saves"},
+      {K::Civ3Saves, ".wine/drive_c/Civ3/Saves"}}},
+    {"InstallPathWrittenWithSlashes", Arch::Win32,
+     section(Ptw, value("Install_Path", "C:/Civ3/civ3PTW/")),
+     {".wine/drive_c/Civ3/civ3PTW/Saves", ".wine/drive_c/Civ3/Conquests/Saves", ".wine/drive_c/Civ3/Saves"},
+     {{K::ConquestsSaves, ".wine/drive_c/Civ3/Conquests/Saves"}, {K::PtwSaves, ".wine/drive_c/Civ3/civ3PTW/Saves"},
+      {K::Civ3Saves, ".wine/drive_c/Civ3/Saves"}}},
+    // A game is never installed at a drive's root: a key naming the drive
+    // is broken, and the folders at the root are not the game's.
+    {"KeysNamingADrive", Arch::Win64,
+     section(Conquests32, value("install_path", R"(C:\)")) + section(Ptw32, value("Install_Path", "c:"))
+         + section(Civ3Of32, value("Install_Path", "C:/")) + section(Civ3, value("Install_Path", R"(\)")),
+     {".wine/drive_c/Saves/Auto", ".wine/drive_c/Conquests/Saves/Auto", ".wine/drive_c/civ3PTW/Saves"},
+     {}},
+    {"AnExpansionAtADrivesRootHasNoSiblings", Arch::Win32,
+     section(Ptw, value("Install_Path", R"(C:\civ3PTW)")),
+     {".wine/drive_c/civ3PTW/Saves", ".wine/drive_c/Conquests/Saves/Auto", ".wine/drive_c/Saves"},
+     {{K::PtwSaves, ".wine/drive_c/civ3PTW/Saves"}}},
+    {"AnExpansionAtTheCurrentDrivesRootHasNoSiblings", Arch::Win32,
+     section(Conquests, value("install_path", R"(\Conquests)")),
+     {".wine/drive_c/Conquests/Saves", ".wine/drive_c/civ3PTW/Saves", ".wine/drive_c/Saves"},
+     {{K::ConquestsSaves, ".wine/drive_c/Conquests/Saves"}}},
+    // The game is a 32-bit program: its own view comes first.
+    {"BothViewsOfA64BitPrefix32BitFirst", Arch::Win64,
+     section(Conquests, value("install_path", R"(C:\B\Conquests)"))
+         + section(Conquests32, value("install_path", R"(C:\A\Conquests)")),
+     {".wine/drive_c/A/Conquests/Saves", ".wine/drive_c/B/Conquests/Saves"},
+     {{K::ConquestsSaves, ".wine/drive_c/A/Conquests/Saves"}, {K::ConquestsSaves, ".wine/drive_c/B/Conquests/Saves"}}},
+    // A 32-bit prefix has one view: a Wow6432Node key there is no view of it.
+    {"A32BitPrefixHasOneView", Arch::Win32,
+     section(Conquests32, value("install_path", R"(C:\A\Conquests)"))
+         + section(Conquests, value("install_path", R"(C:\B\Conquests)")),
+     {".wine/drive_c/A/Conquests/Saves", ".wine/drive_c/B/Conquests/Saves"},
+     {{K::ConquestsSaves, ".wine/drive_c/B/Conquests/Saves"}}},
     {"NothingAtAll", Arch::Win32, "", {}, {}},
 };
 
@@ -220,23 +261,26 @@ TEST_F(FindSaveFoldersHere, KindsComeFirstThenTheOrderOfTheSources)
     EXPECT_EQ(found, expected);
 }
 
-TEST_F(FindSaveFoldersHere, LeavesOutFoldersThatCannotBeUsed)
+// A folder the user may not list would open the dialog on nothing. Its
+// neighbour, which the user may list, shows that the finder reached them both.
+TEST_F(FindSaveFoldersHere, LeavesOutAFolderTheUserMayNotList)
 {
     fake::linkDriveC(home() / ".wine");
     fake::writeFile(home() / ".wine/system.reg",
                     fake::systemReg(Arch::Win32, section(Civ3, value("Install_Path", R"(C:\Civ3)"))));
     const fs::path root = home() / ".wine/drive_c/Civ3";
-    fake::makeFolder(root / "civ3PTW");
-    fake::writeFile(root / "civ3PTW/Saves", "a file where the folder should be");
-    fake::makeFolder(root / "Conquests");
-    fs::create_directory_symlink(root / "gone", root / "Conquests/Saves");
+    fake::makeFolder(root / "Conquests/Saves");
     fake::makeFolder(root / "Saves");
+    support::openToEveryone(home().parent_path());
     fs::permissions(root / "Saves", fs::perms::owner_write | fs::perms::owner_exec);
-    std::error_code error;
-    fs::directory_iterator listing(root / "Saves", error);
-    if (!error)
-        GTEST_SKIP() << "this user reads every folder (root); the file and the broken link were left out";
-    EXPECT_TRUE(findSaveFolders().empty());
+
+    const std::string found = support::runUnprivileged([] {
+        std::string lines;
+        for (const SaveFolder &folder : findSaveFolders())
+            lines += std::string(saveFolderTag(folder.kind)) + " " + folder.path.string() + "\n";
+        return lines;
+    });
+    EXPECT_EQ(found, "conquests " + fake::canonical(root / "Conquests/Saves").string() + "\n");
 }
 
 TEST_F(FindSaveFoldersHere, FileAndBrokenLinkAreNoFolders)
@@ -296,6 +340,66 @@ TEST_F(FindSaveFoldersHere, AsksEveryRegistryInBothViewsForTheGamesKeys)
                          {K::ConquestsSaves, fake::canonical(c / "View64/Conquests/Saves")},
                          {K::PtwSaves, fake::canonical(c / "View32/civ3PTW/Saves")},
                          {K::Civ3Saves, fake::canonical(c / "Other/Saves")}}));
+}
+
+// Within a kind, the folders come in the order of the keys, each key asked
+// in the 32-bit view first: the view the game itself writes.
+TEST_F(FindSaveFoldersHere, AsksKeyByKeyThe32BitViewFirst)
+{
+    const fs::path c = elsewhere() / "C";
+    for (const char *folder : {"A/Conquests/Saves", "B/Conquests/Saves", "P/Conquests/Saves", "P/civ3PTW"})
+        fake::makeFolder(c / folder);
+    const std::string conquests = "SOFTWARE\\Infogrames\\Conquests|install_path";
+    const std::string ptw = "SOFTWARE\\Infogrames\\Civ3PTW|Install_Path";
+    const struct {
+        const char *what;
+        std::map<std::pair<RegistryView, std::string>, std::string> values;
+        std::vector<const char *> expected;  // Conquests saves, below C
+    } cases[] = {
+        {"one key in both views",
+         {{{RegistryView::Bits64, conquests}, R"(C:\B\Conquests)"}, {{RegistryView::Bits32, conquests}, R"(C:\A\Conquests)"}},
+         {"A/Conquests/Saves", "B/Conquests/Saves"}},
+        {"the Conquests key before Play the World's",
+         {{{RegistryView::Bits32, ptw}, R"(C:\P\civ3PTW)"}, {{RegistryView::Bits64, conquests}, R"(C:\B\Conquests)"}},
+         {"B/Conquests/Saves", "P/Conquests/Saves"}},
+    };
+    for (const auto &x : cases) {
+        SCOPED_TRACE(x.what);
+        const TableRegistry registry(c, x.values);
+        std::vector<fs::path> found, expected;
+        for (const SaveFolder &folder : findSaveFolders({&registry}, {}))
+            if (folder.kind == K::ConquestsSaves)
+                found.push_back(folder.path);
+        for (const char *folder : x.expected)
+            expected.push_back(fake::canonical(c / folder));
+        EXPECT_EQ(found, expected);
+    }
+}
+
+// Many libraries, each with the whole game: within each kind, the folders
+// keep the order of their libraries, however many there are.
+TEST_F(FindSaveFoldersHere, ManyLibrariesKeepTheirOrderWithinEachKind)
+{
+    std::vector<fs::path> libraries;
+    for (int n = 0; n < 8; ++n) {
+        libraries.push_back(elsewhere() / ("Library" + std::to_string(n)));
+        const fs::path game = libraries.back() / "steamapps/common/Sid Meier's Civilization III Complete";
+        for (const char *folder : {"Conquests/Saves/Auto", "civ3PTW/Saves", "Saves"})
+            fake::makeFolder(game / folder);
+    }
+    std::vector<std::pair<K, fs::path>> expected;
+    for (const auto &[kind, folder] : std::vector<std::pair<K, const char *>>{
+             {K::ConquestsSaves, "Conquests/Saves"},
+             {K::ConquestsAutosaves, "Conquests/Saves/Auto"},
+             {K::PtwSaves, "civ3PTW/Saves"},
+             {K::Civ3Saves, "Saves"}}) {
+        for (const fs::path &library : libraries)
+            expected.emplace_back(kind, fake::canonical(library / "steamapps/common/Sid Meier's Civilization III Complete" / folder));
+    }
+    std::vector<std::pair<K, fs::path>> found;
+    for (const SaveFolder &folder : findSaveFolders({}, libraries))
+        found.emplace_back(folder.kind, folder.path);
+    EXPECT_EQ(found, expected);
 }
 
 TEST(SaveFolderNames, NameEachKindForUsersAndForScripts)

@@ -319,6 +319,30 @@ TEST_P(ReadScoreSection, ReadsEveryCivilizationInTheShapeTheTurnsShow)
 INSTANTIATE_TEST_SUITE_P(Images, ReadScoreSection, testing::ValuesIn(sectionCases()),
                          [](const auto &info) { return info.param.name; });
 
+// The count is taken when its four bytes are the image's last, so that a
+// history cut off right after it still says how many entries it claims; an
+// image that ends inside the count claims none.
+TEST(ReadScoreSectionAtTheEnd, TakesACountThatEndsTheImage)
+{
+    const struct {
+        const char *what;
+        size_t drop;  // bytes cut off the image's end
+        int32_t claimed;
+    } cases[] = {
+        {"the count's last byte ends the image", 0, 0x0102},
+        {"the image ends inside the count", 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> image = Image().raw("CIV3").raw("HIST").int32(0x0102).cut(c.drop).done();
+        const std::optional<history::ScoreSection> section = history::readScoreSection(image.data(), image.size());
+        ASSERT_TRUE(section);
+        EXPECT_EQ(section->claimedEntries, c.claimed);
+        EXPECT_TRUE(section->entries.empty());
+        EXPECT_EQ(section->complete(), c.claimed == 0);
+    }
+}
+
 // Any civilization's table, as --civ prints it: its scores until the first
 // entry that no longer lists it.
 TEST(FillScoreTable, TakesAnyCivilizationUntilItIsEliminated)

@@ -45,6 +45,17 @@ TEST(SteamLibraryFolders, ReadsEveryFormOfTheList)
          R"("libraryfolders" { "0" { "path" "/first" } "1" { "path" "/second)", {"/first"}},
         {"what was found before a stray closing brace",
          R"("libraryfolders" { "0" { "path" "/first" } } } "2" { "path" "/after" })", {"/first"}},
+        {"nothing after a stray closing brace, even a whole list",
+         R"("libraryfolders" { "0" { "path" "/first" } } } { "libraryfolders" { "1" { "path" "/after" } } })", {"/first"}},
+        {"a stray closing brace first", R"(} "libraryfolders" { { "1" { "path" "/after" } } })", {}},
+        {"\\n and \\t stand for their characters", R"("libraryfolders" { "0" { "path" "/a\tb\nc" } })", {"/a\tb\nc"}},
+        {"bare words end at quotes and braces",
+         "libraryfolders{0{path\"/srv/a\"}1{PATH /srv/b}}", {"/srv/a", "/srv/b"}},
+        {"numbered keys of the flat list, and keys that are no numbers",
+         R"("LibraryFolders" { "0" "/zero" "9" "/nine" "10" "/ten" "" "/empty" "1:" "/colon" "/1" "/slash" })",
+         {"/zero", "/nine", "/ten"}},
+        {"a key left without its value at a block's end",
+         R"("libraryfolders" { "0" { "5" } "/no" "1" { "path" "/yes" } })", {"/yes"}},
         {"empty text", "", {}},
         {"an unclosed block", R"("libraryfolders" { "0" { "path" "/open")", {"/open"}},
     };
@@ -73,6 +84,33 @@ TEST_F(SteamLibraries, FindsEveryKindOfSteamInstall)
     }
     EXPECT_TRUE(wine::steamLibraries(home()).empty());
     EXPECT_TRUE(wine::steamLibraries({}).empty());
+}
+
+// Without a home folder no Steam is looked for, not even below the working
+// folder.
+TEST_F(SteamLibraries, NothingWithoutAHome)
+{
+    fake::makeFolder(home() / ".local/share/Steam/steamapps");
+    const fake::fs::path before = fake::fs::current_path();
+    fake::fs::current_path(home());
+    EXPECT_TRUE(wine::steamLibraries({}).empty());
+    fake::fs::current_path(before);
+}
+
+// A libraryfolders.vdf far beyond any real one is not read; the sparse file
+// lists a library at its start all the same.
+TEST_F(SteamLibraries, AListBeyondTheCapIsNotRead)
+{
+    const fake::fs::path steam = home() / ".local/share/Steam";
+    const fake::fs::path library = elsewhere() / "SteamLibrary";
+    fake::makeFolder(library);
+    const fake::fs::path vdf = steam / "steamapps/libraryfolders.vdf";
+    fake::writeFile(vdf, "\"libraryfolders\" { \"1\" { \"path\" \"" + library.string() + "\" } }\n");
+    EXPECT_EQ(wine::steamLibraries(home()), (std::vector{fake::canonical(steam), fake::canonical(library)}));
+    std::error_code error;
+    fake::fs::resize_file(vdf, 16 * 1024 * 1024 + 1, error);
+    ASSERT_FALSE(error) << error.message();
+    EXPECT_EQ(wine::steamLibraries(home()), std::vector{fake::canonical(steam)});
 }
 
 TEST_F(SteamLibraries, AddsTheListedLibrariesOnceEach)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,40 @@ TEST_F(WinRegistry, TheSaveFolderFinderReadsTheGamesKeys)
     EXPECT_EQ(found, (std::vector<std::pair<savefolders::SaveFolderKind, fs::path>>{
                          {savefolders::SaveFolderKind::ConquestsSaves, fs::canonical(game / L"Conquests" / L"Saves")},
                          {savefolders::SaveFolderKind::ConquestsAutosaves, fs::canonical(game / L"Conquests" / L"Saves" / L"Auto")},
+                         {savefolders::SaveFolderKind::PtwSaves, fs::canonical(game / L"civ3PTW" / L"Saves")}}));
+
+    reg({L"delete", L"HKLM\\SOFTWARE\\Infogrames", L"/f", L"/reg:32"});
+    std::error_code ignored;
+    fs::remove_all(game, ignored);
+}
+
+// An install path of the expandable type is text too, taken as it is; a
+// number is none. A Windows folder is a folder of this machine only when it
+// is one: a file or nothing gives no folder.
+TEST_F(WinRegistry, TheSaveFolderFinderTakesExpandableTextAndOnlyFolders)
+{
+    namespace fs = std::filesystem;
+    const fs::path game = fs::temp_directory_path() / fs::path(L"Civ3 expandable " + std::to_wstring(GetCurrentProcessId()));
+    fs::create_directories(game / L"civ3PTW" / L"Saves");
+    std::ofstream(game / L"notes.txt") << "not a folder";
+    ASSERT_TRUE(reg({L"add", L"HKLM\\SOFTWARE\\Infogrames\\Civ3PTW", L"/v", L"Install_Path", L"/t", L"REG_EXPAND_SZ",
+                     L"/d", (game / L"civ3PTW").wstring(), L"/f", L"/reg:32"}));
+    ASSERT_TRUE(reg({L"add", L"HKLM\\SOFTWARE\\Infogrames\\Conquests", L"/v", L"install_path", L"/t", L"REG_DWORD",
+                     L"/d", L"1", L"/f", L"/reg:32"}));
+
+    const std::unique_ptr<savefolders::GameRegistry> registry = savefolders::windowsGameRegistry();
+    ASSERT_TRUE(registry);
+    EXPECT_EQ(registry->readString(savefolders::RegistryView::Bits32, "SOFTWARE\\Infogrames\\Civ3PTW", "Install_Path"),
+              filenames::fromPath(game / L"civ3PTW"));
+    EXPECT_FALSE(registry->readString(savefolders::RegistryView::Bits32, "SOFTWARE\\Infogrames\\Conquests", "install_path"));
+    EXPECT_EQ(registry->hostFolder(filenames::fromPath(game / L"civ3PTW")), fs::canonical(game / L"civ3PTW"));
+    EXPECT_EQ(registry->hostFolder(filenames::fromPath(game / L"notes.txt")), fs::path());
+    EXPECT_EQ(registry->hostFolder(filenames::fromPath(game / L"gone")), fs::path());
+
+    std::vector<std::pair<savefolders::SaveFolderKind, fs::path>> found;
+    for (const savefolders::SaveFolder &folder : savefolders::findSaveFolders({registry.get()}, {}))
+        found.emplace_back(folder.kind, folder.path);
+    EXPECT_EQ(found, (std::vector<std::pair<savefolders::SaveFolderKind, fs::path>>{
                          {savefolders::SaveFolderKind::PtwSaves, fs::canonical(game / L"civ3PTW" / L"Saves")}}));
 
     reg({L"delete", L"HKLM\\SOFTWARE\\Infogrames", L"/f", L"/reg:32"});

@@ -7,6 +7,8 @@
 #include "core/civnames.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
+#include "core/history_writer.h"
+#include "core/implode_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -312,6 +314,27 @@ TEST_F(CommandLineWindow, AnUnreadableSaveIsNamedAndTheWindowGoesOn)
     EXPECT_EQ(vcl::qt::toQFileName(form().OpenDialog->FileName), dir.path());
     EXPECT_EQ(curveColor(), colours[3]);
     EXPECT_TRUE(m_boxes.empty()) << "no message box";
+}
+
+// Open leaves the history of a compressed save unread when its image does
+// not begin with "C"; the scale fitted to the saves leaves it out as well.
+TEST_F(CommandLineWindow, TheScaleLeavesOutAnImageNotBeginningWithC)
+{
+    QTemporaryDir dir;
+    for (const char first : {'D', 'C'}) {
+        SCOPED_TRACE(first);
+        HistoryWriter writer;
+        writer.raw(std::string(1, first) + "IV3").hist(3).entry({{1, 7500}}).entry({{1, 7600}}).entry({{1, 7700}});
+        const std::vector<uint8_t> bytes = implodeImage(writer.done());
+        const QString save = dir.filePath(QStringLiteral("%1.SAV").arg(first));
+        QFile file(save);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+        file.close();
+
+        apply({save});
+        EXPECT_EQ(form().MemoMaxScore->Text(), first == 'C' ? "8000" : "1000");
+    }
 }
 
 TEST_F(CommandLineWindow, OnlyUnreadableSavesGiveTheLeastScale)

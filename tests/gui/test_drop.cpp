@@ -37,9 +37,11 @@ QMimeData *filesData(const QStringList &paths)
 }
 
 struct DragSeen {
-    bool entered = false;     // the window accepted the drag on entering
-    Qt::DropAction action{};  // the action it asked for
-    bool dropped = false;     // it accepted the drop
+    bool entered = false;         // the window accepted the drag on entering
+    Qt::DropAction action{};      // the action it asked for
+    Qt::DropAction moveAction{};  // the action it asked for as the drag moved
+    bool dropped = false;         // it accepted the drop
+    Qt::DropAction dropAction{};  // the action it took the drop as
 };
 
 class Drop : public WindowTest {
@@ -63,20 +65,27 @@ protected:
 
     // Drags `data` in at `at` and drops it there, as the platform would
     // even after a refusal; then lets the queued work run.
+    // The keys held choose the action the file manager proposes: Shift a
+    // move, Ctrl+Shift or Alt a link.
     DragSeen dragAndDrop(QMimeData *data, QPoint at = QPoint(),
-                         Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
+                         Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+                         Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         if (at.isNull())
             at = overChart();
         QWindow *window = vcl::qt::windowOf(form())->windowHandle();
         DragSeen seen;
-        QDragEnterEvent enter(at, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(at, actions, data, Qt::LeftButton, keys);
         QCoreApplication::sendEvent(window, &enter);
         seen.entered = enter.isAccepted();
         seen.action = enter.dropAction();
-        QDropEvent drop(at, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QDragMoveEvent move(at + QPoint(1, 1), actions, data, Qt::LeftButton, keys);
+        QCoreApplication::sendEvent(window, &move);
+        seen.moveAction = move.dropAction();
+        QDropEvent drop(at + QPoint(1, 1), actions, data, Qt::LeftButton, keys);
         QCoreApplication::sendEvent(window, &drop);
         seen.dropped = drop.isAccepted();
+        seen.dropAction = drop.dropAction();
         delete data;
         settle();
         return seen;
@@ -130,6 +139,34 @@ TEST_F(Drop, TwoCompressedSavesOpenInTurnAndOverlayWithTheBoxUntouched)
     const QRect chartSquare(41, 41, 458, 458);
     const QImage expected = QImage(dir.filePath("cli.png")).convertToFormat(QImage::Format_RGB32).copy(chartSquare);
     EXPECT_EQ(vcl::qt::toQImage(form().ClientImage()).copy(chartSquare), expected);
+}
+
+// Whatever keys the user holds, the window takes the save as a copy: a file
+// manager that sees a move accepted deletes the player's save.
+TEST_F(Drop, ADropIsACopyWhateverKeysAreHeld)
+{
+    const struct {
+        const char *keys;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {
+        {"none", Qt::NoModifier},
+        {"Shift", Qt::ShiftModifier},
+        {"Ctrl", Qt::ControlModifier},
+        {"Ctrl+Shift", Qt::ControlModifier | Qt::ShiftModifier},
+        {"Alt", Qt::AltModifier},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        form().OpenDialog->FileName.clear();
+        const DragSeen seen = dragAndDrop(filesData({Cotm162}), overChart(),
+                                          Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, c.modifiers);
+        EXPECT_TRUE(seen.entered);
+        EXPECT_EQ(seen.action, Qt::CopyAction);
+        EXPECT_EQ(seen.moveAction, Qt::CopyAction);
+        EXPECT_TRUE(seen.dropped);
+        EXPECT_EQ(seen.dropAction, Qt::CopyAction);
+        EXPECT_EQ(vcl::qt::toQFileName(form().OpenDialog->FileName), Cotm162);
+    }
 }
 
 TEST_F(Drop, FilesDroppedOverTheBoxGoToTheWindowAndLeaveTheBoxAlone)

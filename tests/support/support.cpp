@@ -5,6 +5,12 @@
 #include <random>
 #include <system_error>
 
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace support {
 
 Bytes readFile(const fs::path &path)
@@ -143,5 +149,54 @@ std::string sha256Hex(const Bytes &data)
     }
     return hex;
 }
+
+#ifndef _WIN32
+std::string runUnprivileged(const std::function<std::string()> &work)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return "<no pipe>";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string answer;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))
+            answer = "<could not become user 65534>";
+        else
+            answer = work();
+        for (size_t written = 0; written < answer.size();) {
+            const ssize_t n = write(pipeEnds[1], answer.data() + written, answer.size() - written);
+            if (n <= 0)
+                _exit(1);
+            written += size_t(n);
+        }
+        _exit(0);  // no gtest or static teardown in the child
+    }
+    close(pipeEnds[1]);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, size_t(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "<the child failed>";
+    return answer;
+}
+
+void openToEveryone(const fs::path &root)
+{
+    std::error_code error;
+    const auto read = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto enter = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(root, read | enter, fs::perm_options::add, error);
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (it->is_symlink(error))
+            continue;
+        fs::permissions(it->path(), it->is_directory(error) ? read | enter : read, fs::perm_options::add, error);
+    }
+}
+#endif
 
 } // namespace support

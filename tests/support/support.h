@@ -1,13 +1,15 @@
 // What the tests share, built once into one library (tests/support): reading
 // and writing whole files, the real saves of tests/data and what is known of
 // each, a guard that puts an environment variable back, a folder of a test's
-// own, and SHA-256 to recognise a whole image. Qt-free, so the core's tests use it on every
+// own, SHA-256 to recognise a whole image, and a child process that runs as
+// a user bound by file permissions. Qt-free, so the core's tests use it on every
 // architecture and under Wine.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,5 +72,22 @@ private:
 
 // SHA-256 (FIPS 180-4) of data, in lower-case hex.
 std::string sha256Hex(const Bytes &data);
+
+#ifndef _WIN32
+// The user and group "nobody": they own none of a test's files.
+inline constexpr unsigned Nobody = 65534;
+
+// Runs `work` in a child process as a user to whom a file's permissions
+// apply, and gives what it returned. Root reads every file, and CI runs as
+// root, so there the child becomes nobody first; any other user is bound by
+// the permissions as it is. A child that cannot drop its privileges, or does
+// not end well, says so in place of an answer. `work` must not use gtest.
+std::string runUnprivileged(const std::function<std::string()> &work);
+
+// Lets every user reach and list the folders below `root` and read its
+// files, whatever the umask, so that only what a test locks afterwards is
+// closed to the child of runUnprivileged.
+void openToEveryone(const fs::path &root);
+#endif
 
 } // namespace support

@@ -32,6 +32,10 @@ void WindowTest::SetUp()
 
 void WindowTest::TearDown()
 {
+    // Closing the last window while the loop runs leaves Qt's own quit
+    // posted behind it. Delivered in a later case, it would end the next
+    // loop at once, a modal dialog's say: each case takes it with it.
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
     delete FormMain;
     FormMain = nullptr;
     vcl::MessageBoxHook = nullptr;

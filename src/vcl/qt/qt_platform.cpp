@@ -754,7 +754,19 @@ public:
     bool SavePng(const TSurface &picture, const String &fileName) override
     {
         // No name names no file; Qt would also say so on stderr.
-        return !fileName.empty() && toQImage(picture).save(toQFileName(fileName), "PNG");
+        if (fileName.empty())
+            return false;
+        // Through a file of our own: the PNG writer does not see a write
+        // that a full disk cuts short, the file's close does.
+        const QString name = toQFileName(fileName);
+        QFile file(name);
+        const bool written = file.open(QIODevice::WriteOnly) && toQImage(picture).save(&file, "PNG");
+        file.close();
+        if (written && file.error() == QFileDevice::NoError)
+            return true;
+        if (file.error() != QFileDevice::OpenError && QFileInfo(name).isFile())
+            QFile::remove(name);
+        return false;
     }
 
     String ApplicationTitle() const override { return fromQString(QCoreApplication::applicationName()); }
