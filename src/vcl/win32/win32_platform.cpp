@@ -820,13 +820,14 @@ struct ComPtr {
 bool writePng(const TSurface &picture, const String &fileName)
 {
     const bool comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    bool opened = false;
     bool written = false;
+    const std::wstring name = wide(fileName);
     {
         ComPtr<IWICImagingFactory> factory;
         ComPtr<IWICStream> stream;
         ComPtr<IWICBitmapEncoder> encoder;
         ComPtr<IWICBitmapFrameEncode> frame;
-        const std::wstring name = wide(fileName);
         // Rows of 24-bit B, G, R: what every PNG encoder takes.
         const UINT width = UINT(picture.Width()), height = UINT(picture.Height());
         const UINT stride = (width * 3 + 3) & ~3u;
@@ -838,17 +839,24 @@ bool writePng(const TSurface &picture, const String &fileName)
                 out[0] = BYTE(pixel), out[1] = BYTE(pixel >> 8), out[2] = BYTE(pixel >> 16);
             }
         WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-        written = width > 0 && height > 0
+        opened = !name.empty() && width > 0 && height > 0
             && SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                           reinterpret_cast<void **>(&factory)))
-            && SUCCEEDED(factory->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromFilename(name.c_str(), GENERIC_WRITE))
-            && SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder))
+            && SUCCEEDED(factory->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromFilename(name.c_str(), GENERIC_WRITE));
+        written = opened && SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder))
             && SUCCEEDED(encoder->Initialize(stream.p, WICBitmapEncoderNoCache))
             && SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr))
             && SUCCEEDED(frame->SetSize(width, height)) && SUCCEEDED(frame->SetPixelFormat(&format))
             && IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)
             && SUCCEEDED(frame->WritePixels(height, stride, UINT(rows.size()), rows.data()))
             && SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+    }
+    // The stream is closed now. What was written of a picture that failed
+    // goes, if it is a file of the disk; a file never opened stays as it was.
+    if (opened && !written) {
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+            DeleteFileW(name.c_str());
     }
     if (comStarted)
         CoUninitialize();
