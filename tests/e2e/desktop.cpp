@@ -362,6 +362,33 @@ QSize Vantorel::clientSize()
     return {match.captured(1).toInt(), match.captured(2).toInt() - m_menuHeight};
 }
 
+QString Vantorel::title()
+{
+    const auto name = m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), m_window});
+    return name ? QString::fromUtf8(name->trimmed()) : QString();
+}
+
+bool Vantorel::waitForTitle(const QString &expected, int timeoutMs)
+{
+    QString seen;
+    if (pollUntil(timeoutMs, [&] { return (seen = title()) == expected; }))
+        return true;
+    return fail(QStringLiteral("the title is \"%1\", not \"%2\"").arg(seen, expected));
+}
+
+QStringList Vantorel::windows()
+{
+    // wmctrl -l -p: id, desktop, pid, machine, then the title.
+    const auto list = m_desktop.run(QStringLiteral("wmctrl"), {QStringLiteral("-l"), QStringLiteral("-p")});
+    QStringList titles;
+    for (const QByteArray &line : list.value_or(QByteArray()).split('\n')) {
+        const QStringList fields = QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() >= 4 && fields[2] == QString::number(pid()))
+            titles << QStringList(fields.mid(4)).join(QLatin1Char(' '));
+    }
+    return titles;
+}
+
 bool Vantorel::key(const QString &keys)
 {
     return xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")}
@@ -655,6 +682,17 @@ std::optional<QString> sanitizerReport(const QByteArray &stderrText)
             return QString::fromLocal8Bit(stderrText.mid(qMax<qsizetype>(0, at - 200), 3000));
     }
     return std::nullopt;
+}
+
+QString decompressed(const QString &save, const QString &folder)
+{
+    const QString plain = folder + QLatin1Char('/') + QFileInfo(save).fileName();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral(VANTOREL_CLI), {QStringLiteral("decompress"), save, plain});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return plain;
 }
 
 QString savePath(const QString &name)

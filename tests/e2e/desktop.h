@@ -93,6 +93,15 @@ public:
     // The client area's size as the window has it now.
     QSize clientSize();
 
+    // The main window's title as the window manager shows it.
+    QString title();
+    // Waits until the title reads `expected`; on a timeout failure() names
+    // the title it had.
+    bool waitForTitle(const QString &expected, int timeoutMs = 10000);
+    // The titles of the program's windows that the window manager lists:
+    // the main window alone, unless a message box or a dialog is up.
+    QStringList windows();
+
     // Keys and text into whatever has the focus (xdotool key and type).
     bool key(const QString &keys);
     bool type(const QString &text);
@@ -182,6 +191,10 @@ int differingPixels(const QImage &a, const QImage &b, const std::vector<Mask> &m
 
 // A sanitizer report in a process's stderr, or nothing.
 std::optional<QString> sanitizerReport(const QByteArray &stderrText);
+
+// The plain image of a compressed save, written into folder by
+// vantorel-cli decompress under the save's name; empty when that failed.
+QString decompressed(const QString &save, const QString &folder);
 
 // The real saves of the test data.
 QString savePath(const QString &name);
