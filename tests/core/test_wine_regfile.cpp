@@ -78,6 +78,7 @@ const ValueCase ValueCases[] = {
     {"a 64-bit number", R"("Install_Path"=hex(b):01,00,00,00,00,00,00,00)", Kind::NotText},
     {"an unterminated string", R"("Install_Path"="C:\\Civ3)", Kind::Unreadable},
     {"an escaped closing quote", R"("Install_Path"="C:\\Civ3\")", Kind::Unreadable},
+    {"a lone backslash ends the line", R"("Install_Path"="C:\)", Kind::Unreadable},
     {"a bad hex byte", R"("Install_Path"=hex(2):43,0g)", Kind::Unreadable},
     {"a type that is no hex number", R"("Install_Path"=hex(zz):43,00)", Kind::Unreadable},
     {"a type of no digits", R"("Install_Path"=hex():43,00)", Kind::Unreadable},

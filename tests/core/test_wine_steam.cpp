@@ -56,6 +56,9 @@ TEST(SteamLibraryFolders, ReadsEveryFormOfTheList)
          {"/zero", "/nine", "/ten"}},
         {"a key left without its value at a block's end",
          R"("libraryfolders" { "0" { "5" } "/no" "1" { "path" "/yes" } })", {"/yes"}},
+        {"a backslash ends the text inside quotes",
+         R"("libraryfolders" { "0" { "path" "/first" } "1" { "path" "/a\)", {"/first"}},
+        {"only \"path\" itself names a library", R"("libraryfolders" { "0" { "paths" "/no" "pat" "/no" "path" "/yes" } })", {"/yes"}},
         {"empty text", "", {}},
         {"an unclosed block", R"("libraryfolders" { "0" { "path" "/open")", {"/open"}},
     };

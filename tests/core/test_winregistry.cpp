@@ -199,7 +199,8 @@ TEST_F(WinRegistry, ValueOfADeletedKeyFailsToGetData)
 
 // The save folder finder asks the machine's own registry through the same
 // reader: the game's keys in the view the game wrote them to, value names in
-// any case, and folder names beyond ASCII kept whole on their way to the disk.
+// any case, text plain or expandable but no number, and folder names beyond
+// ASCII kept whole on their way to the disk.
 TEST_F(WinRegistry, TheSaveFolderFinderReadsTheGamesKeys)
 {
     namespace fs = std::filesystem;
@@ -209,8 +210,11 @@ TEST_F(WinRegistry, TheSaveFolderFinderReadsTheGamesKeys)
     const std::wstring conquests = (game / L"Conquests").wstring();
     ASSERT_TRUE(reg({L"add", L"HKLM\\SOFTWARE\\Infogrames\\Conquests", L"/v", L"install_path", L"/t", L"REG_SZ",
                      L"/d", conquests, L"/f", L"/reg:32"}));
-    ASSERT_TRUE(reg({L"add", L"HKLM\\SOFTWARE\\Infogrames\\Civ3PTW", L"/v", L"INSTALL_PATH", L"/t", L"REG_SZ",
+    // Expandable text is text too, taken as it is; a number is none.
+    ASSERT_TRUE(reg({L"add", L"HKLM\\SOFTWARE\\Infogrames\\Civ3PTW", L"/v", L"INSTALL_PATH", L"/t", L"REG_EXPAND_SZ",
                      L"/d", (game / L"civ3PTW").wstring(), L"/f", L"/reg:32"}));
+    ASSERT_TRUE(reg({L"add", L"HKLM\\SOFTWARE\\Infogrames Interactive\\Civilization III", L"/v", L"Install_Path",
+                     L"/t", L"REG_DWORD", L"/d", L"1", L"/f", L"/reg:32"}));
 
     const std::unique_ptr<savefolders::GameRegistry> registry = savefolders::windowsGameRegistry();
     ASSERT_TRUE(registry);
@@ -218,6 +222,10 @@ TEST_F(WinRegistry, TheSaveFolderFinderReadsTheGamesKeys)
               filenames::fromPath(game / L"Conquests"));
     EXPECT_FALSE(registry->readString(savefolders::RegistryView::Bits64, "SOFTWARE\\Infogrames\\Conquests", "Install_Path"))
         << "a 32-bit game's key is not in the 64-bit view";
+    EXPECT_EQ(registry->readString(savefolders::RegistryView::Bits32, "SOFTWARE\\Infogrames\\Civ3PTW", "Install_Path"),
+              filenames::fromPath(game / L"civ3PTW"));
+    EXPECT_FALSE(registry->readString(savefolders::RegistryView::Bits32, "SOFTWARE\\Infogrames Interactive\\Civilization III",
+                                      "Install_Path"));
 
     std::vector<std::pair<savefolders::SaveFolderKind, fs::path>> found;
     for (const savefolders::SaveFolder &folder : savefolders::findSaveFolders({registry.get()}, {}))
@@ -228,40 +236,24 @@ TEST_F(WinRegistry, TheSaveFolderFinderReadsTheGamesKeys)
                          {savefolders::SaveFolderKind::PtwSaves, fs::canonical(game / L"civ3PTW" / L"Saves")}}));
 
     reg({L"delete", L"HKLM\\SOFTWARE\\Infogrames", L"/f", L"/reg:32"});
+    reg({L"delete", L"HKLM\\SOFTWARE\\Infogrames Interactive", L"/f", L"/reg:32"});
     std::error_code ignored;
     fs::remove_all(game, ignored);
 }
 
-// An install path of the expandable type is text too, taken as it is; a
-// number is none. A Windows folder is a folder of this machine only when it
-// is one: a file or nothing gives no folder.
-TEST_F(WinRegistry, TheSaveFolderFinderTakesExpandableTextAndOnlyFolders)
+// A Windows folder is a folder of this machine only when it is one: a file
+// or nothing gives no folder.
+TEST(WindowsGameRegistry, AFolderIsOnlyAFolder)
 {
     namespace fs = std::filesystem;
-    const fs::path game = fs::temp_directory_path() / fs::path(L"Civ3 expandable " + std::to_wstring(GetCurrentProcessId()));
-    fs::create_directories(game / L"civ3PTW" / L"Saves");
+    const fs::path game = fs::temp_directory_path() / fs::path(L"Civ3 folders " + std::to_wstring(GetCurrentProcessId()));
+    fs::create_directories(game / L"Saves");
     std::ofstream(game / L"notes.txt") << "not a folder";
-    ASSERT_TRUE(reg({L"add", L"HKLM\\SOFTWARE\\Infogrames\\Civ3PTW", L"/v", L"Install_Path", L"/t", L"REG_EXPAND_SZ",
-                     L"/d", (game / L"civ3PTW").wstring(), L"/f", L"/reg:32"}));
-    ASSERT_TRUE(reg({L"add", L"HKLM\\SOFTWARE\\Infogrames\\Conquests", L"/v", L"install_path", L"/t", L"REG_DWORD",
-                     L"/d", L"1", L"/f", L"/reg:32"}));
-
     const std::unique_ptr<savefolders::GameRegistry> registry = savefolders::windowsGameRegistry();
     ASSERT_TRUE(registry);
-    EXPECT_EQ(registry->readString(savefolders::RegistryView::Bits32, "SOFTWARE\\Infogrames\\Civ3PTW", "Install_Path"),
-              filenames::fromPath(game / L"civ3PTW"));
-    EXPECT_FALSE(registry->readString(savefolders::RegistryView::Bits32, "SOFTWARE\\Infogrames\\Conquests", "install_path"));
-    EXPECT_EQ(registry->hostFolder(filenames::fromPath(game / L"civ3PTW")), fs::canonical(game / L"civ3PTW"));
+    EXPECT_EQ(registry->hostFolder(filenames::fromPath(game / L"Saves")), fs::canonical(game / L"Saves"));
     EXPECT_EQ(registry->hostFolder(filenames::fromPath(game / L"notes.txt")), fs::path());
     EXPECT_EQ(registry->hostFolder(filenames::fromPath(game / L"gone")), fs::path());
-
-    std::vector<std::pair<savefolders::SaveFolderKind, fs::path>> found;
-    for (const savefolders::SaveFolder &folder : savefolders::findSaveFolders({registry.get()}, {}))
-        found.emplace_back(folder.kind, folder.path);
-    EXPECT_EQ(found, (std::vector<std::pair<savefolders::SaveFolderKind, fs::path>>{
-                         {savefolders::SaveFolderKind::PtwSaves, fs::canonical(game / L"civ3PTW" / L"Saves")}}));
-
-    reg({L"delete", L"HKLM\\SOFTWARE\\Infogrames", L"/f", L"/reg:32"});
     std::error_code ignored;
     fs::remove_all(game, ignored);
 }
