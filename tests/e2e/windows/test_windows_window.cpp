@@ -285,18 +285,20 @@ TEST_F(OwnFrame, MaximizedAndRestoredThroughTheSystemMenu)
 // Every way out, straight after start-up (after actions, the pictures'
 // cases above take each of them)
 
-class WayOut : public WindowsTest, public ::testing::WithParamInterface<const Way *> {};
+const Way *const Ways[] = {&MenuExit, &CloseBox, &AltF4};
+
+class WayOut : public WindowsTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(WayOut, StraightAfterStartUpEndsWithZero)
 {
     const auto app = start();
     ASSERT_TRUE(app->started()) << app->failure().toStdString();
-    ASSERT_TRUE(GetParam()->leave(*app)) << app->failure().toStdString();
+    ASSERT_TRUE(Ways[GetParam()]->leave(*app)) << app->failure().toStdString();
     EXPECT_TRUE(e2e::endsWithZero(*app));
 }
 
-INSTANTIATE_TEST_SUITE_P(UnderWine, WayOut, ::testing::Values(&MenuExit, &CloseBox, &AltF4),
-                         [](const auto &info) { return std::string(info.param->name); });
+INSTANTIATE_TEST_SUITE_P(UnderWine, WayOut, ::testing::Range(0, int(std::size(Ways))),
+                         [](const auto &info) { return std::string(Ways[info.param]->name); });
 
 // ---------------------------------------------------------------------------
 // The game's registry key

@@ -28,12 +28,12 @@ QString artifactFolder()
 
 } // namespace
 
-QString win64Program(const char *relativePath)
+QString win64File(const QString &relativePath)
 {
     QString folder = qEnvironmentVariable("VANTOREL_WIN64_DIR");
     if (folder.isEmpty())
         folder = QStringLiteral(VANTOREL_WIN64_DIR);
-    return QDir(folder).filePath(QString::fromLatin1(relativePath));
+    return QDir(folder).filePath(relativePath);
 }
 
 QString missingWin64Programs()

@@ -31,9 +31,13 @@
 
 namespace e2e::windows {
 
-// A program of the win64 build, by its path in that build folder
+// A file of the win64 build, by its path in that build folder
 // ("src/vantorel.exe").
-QString win64Program(const char *relativePath);
+QString win64File(const QString &relativePath);
+inline QString win64Program(const char *relativePath)
+{
+    return win64File(QString::fromLatin1(relativePath));
+}
 // Empty when both programs are there, else what is missing and how to
 // build it.
 QString missingWin64Programs();
