@@ -627,6 +627,20 @@ std::vector<Mask> cursorMask()
     return {{CursorRect, "the box's blinking text cursor"}};
 }
 
+std::vector<Mask> boxFrameMask()
+{
+    const QRect inside = BoxRect.adjusted(2, 2, -2, -2);
+    return {{QRect(BoxRect.topLeft(), QSize(BoxRect.width(), 2)), "the box's frame, top"},
+            {QRect(BoxRect.left(), inside.bottom() + 1, BoxRect.width(), 2), "the box's frame, bottom"},
+            {QRect(BoxRect.topLeft(), QSize(2, BoxRect.height())), "the box's frame, left"},
+            {QRect(inside.right() + 1, BoxRect.top(), 2, BoxRect.height()), "the box's frame, right"}};
+}
+
+std::vector<Mask> clearMask()
+{
+    return {{ClearRect.adjusted(-2, -2, 2, 2), "the Clear button, with or without the focus"}};
+}
+
 std::vector<Mask> focusMasks()
 {
     return {{BoxRect.adjusted(-2, -2, 2, 2), "the box, with or without the focus"},

@@ -176,6 +176,12 @@ std::vector<Mask> cursorMask();
 // The whole of the box and of the Clear button, for a picture in which one
 // of them has the keyboard focus and the other platform shows none.
 std::vector<Mask> focusMasks();
+// The box's frame, two pixels wide, for a picture of a system that draws it
+// otherwise on the screen than in vantorel-cli render (Wine prints no
+// control's frame), and the Clear button, for a picture in which it has the
+// focus.
+std::vector<Mask> boxFrameMask();
+std::vector<Mask> clearMask();
 
 // Runs vantorel-cli render at this size with these arguments and returns
 // the picture; a null image when the command failed.

@@ -73,12 +73,19 @@ const Way AltF4{"AltF4", [](Vantorel &app) { return app.activate() && app.key(QS
 class WindowsTest : public WineTest {
 protected:
     // The screen's chart square equals the Windows render of the same
-    // actions, which lights the same pixels as the Linux render.
-    void expectPicture(Vantorel &app, const RenderedActions &actions, const QString &name)
+    // actions, which lights the same pixels as the Linux render. The rest
+    // of the client area, strips, labels and controls, equals the render
+    // too, but for the box's text cursor and frame (Wine prints no frame of
+    // a control) and, when it has the focus, the Clear button.
+    void expectPicture(Vantorel &app, const RenderedActions &actions, const QString &name, bool clearHasFocus = false)
     {
         const QSize size = app.clientSize();
         const QImage windows = renderOnWindows(size, actions.arguments(windowsName));
         EXPECT_TRUE(e2e::showsPicture(app, windows, e2e::windows::outsideTheChartSquare(size), name));
+        std::vector<e2e::Mask> masks = e2e::cursorMask();
+        for (const auto &more : {e2e::boxFrameMask(), clearHasFocus ? e2e::clearMask() : std::vector<e2e::Mask>{}})
+            masks.insert(masks.end(), more.begin(), more.end());
+        EXPECT_TRUE(e2e::showsPicture(app, windows, masks, name + QStringLiteral("-client")));
         const QImage onLinux = e2e::render(size, actions.arguments(e2e::savePath));
         EXPECT_TRUE(e2e::windows::lightTheSamePixels(windows, onLinux, name + QStringLiteral("-linux")));
     }
@@ -137,7 +144,8 @@ struct PictureCase {
     const char *name;
     std::function<bool(Vantorel &)> actions;
     RenderedActions rendered;
-    const Way &way;  // how the player leaves afterwards
+    const Way &way;              // how the player leaves afterwards
+    bool clearHasFocus = false;  // the last control clicked is Clear
 };
 
 // render types its maximum in one change, as a paste does; typing runs the
@@ -168,7 +176,7 @@ const PictureCase Pictures[] = {
          return app.clickBox() && app.paste(QStringLiteral("2000")) && app.clickClear() && app.clickOpenButton()
              && app.dialogChoose(windowsName(QStringLiteral("COTM163_C3C122_01.SAV")));
      },
-     {QStringLiteral("2000"), true, {QStringLiteral("COTM163_C3C122_01.SAV")}}, CloseBox},
+     {QStringLiteral("2000"), true, {QStringLiteral("COTM163_C3C122_01.SAV")}}, CloseBox, true},
     // Dropped files open in turn, as through the dialog, and the box stays
     // as it is.
     {"TwoSavesDropped",
@@ -191,7 +199,7 @@ TEST_P(Picture, MatchesTheRenderAndEndsWithZero)
     ASSERT_TRUE(app->started()) << app->failure().toStdString();
 
     ASSERT_TRUE(c.actions(*app)) << app->failure().toStdString();
-    expectPicture(*app, c.rendered, QString::fromLatin1(c.name));
+    expectPicture(*app, c.rendered, QString::fromLatin1(c.name), c.clearHasFocus);
 
     ASSERT_TRUE(c.way.leave(*app)) << app->failure().toStdString();
     EXPECT_TRUE(e2e::endsWithZero(*app));
