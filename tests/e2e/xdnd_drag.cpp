@@ -7,13 +7,15 @@
 //
 // Usage: xdnd_drag FILE...
 // It shows a window titled "xdnd_drag", waits for one press, prints what
-// the target did ("copy", "move", "link" or "ignore") and exits with 0 when
-// the target took the files, 1 when it refused them, 2 on wrong usage.
+// the target did ("copy", "move", "link" or "ignore") and, two seconds
+// later, exits with 0 when the target took the files, 1 when it refused
+// them, 2 on wrong usage.
 #include <QApplication>
 #include <QDrag>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -37,10 +39,12 @@ protected:
         m_dragged = true;
         auto *data = new QMimeData;
         data->setUrls(m_files);
-        QDrag drag(this);
-        drag.setMimeData(data);
+        // On the heap, for Qt to delete once the target is done with it: a
+        // target may ask for the files after the drop.
+        auto *drag = new QDrag(this);
+        drag->setMimeData(data);
         // A file manager offers a copy unless told otherwise.
-        const Qt::DropAction action = drag.exec(Qt::CopyAction, Qt::CopyAction);
+        const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
         const char *name = "ignore";
         if (action == Qt::CopyAction)
             name = "copy";
@@ -50,7 +54,11 @@ protected:
             name = "link";
         std::printf("%s\n", name);
         std::fflush(stdout);
-        QApplication::exit(action == Qt::IgnoreAction ? 1 : 0);
+        // The drag is over for us once the target has the drop, but a
+        // target may ask for the files only then (Qt's do): stay and give
+        // them for a while, as a file manager that stays open does.
+        const int status = action == Qt::IgnoreAction ? 1 : 0;
+        QTimer::singleShot(2000, [status] { QApplication::exit(status); });
     }
 
 private:
