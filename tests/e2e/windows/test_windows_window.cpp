@@ -102,7 +102,10 @@ TEST(WinePrefix, MadeAfresh)
     ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
     e2e::windows::useWine(desktop);
     e2e::windows::endWineserver(desktop.environment());
+    // Links, such as the Z: drive's to the root folder, go as links: Qt
+    // never follows one into the folder it names.
     QDir(e2e::windows::prefix()).removeRecursively();
+    ASSERT_FALSE(QFileInfo::exists(e2e::windows::prefix())) << "the last run's prefix is still there";
     ASSERT_TRUE(QDir().mkpath(e2e::windows::prefix()));
 
     QProcess wine;

@@ -69,11 +69,11 @@ QString dosPath(const QString &unixPath)
 
 void useWine(Desktop &desktop)
 {
-    // No debugging output, and no offer to install Mono or Gecko, which
-    // nothing here needs.
+    // No debugging output, no offer to install Mono or Gecko, which nothing
+    // here needs, and no desktop menu entries made for the Start menu's.
     desktop.setVariable(QStringLiteral("WINEPREFIX"), prefix());
     desktop.setVariable(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-    desktop.setVariable(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+    desktop.setVariable(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml=;winemenubuilder.exe=d"));
 }
 
 void endWineserver(const QProcessEnvironment &environment)
