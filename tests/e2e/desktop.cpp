@@ -433,9 +433,8 @@ bool Vantorel::drop(const QStringList &files, int x, int y)
         return fail(QStringLiteral("no window"));
     QProcess source;
     endWithTheTest(source);
-    QProcessEnvironment environment = m_desktop.environment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    source.setProcessEnvironment(environment);
+    // A Qt program on this display, as the program under test is.
+    source.setProcessEnvironment(m_desktop.programEnvironment());
     source.start(QStringLiteral(VANTOREL_XDND_DRAG), files);
     if (!source.waitForStarted(10000))
         return fail(QStringLiteral("the drag source did not start"));
