@@ -308,18 +308,45 @@ Vantorel::Vantorel(Desktop &desktop, const QStringList &arguments, const QString
                                           .right(4000)));
         return;
     }
+    take(window);
+}
+
+bool Vantorel::take(const QString &window)
+{
     m_window = window;
     const auto geometry = m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), m_window});
     const QRegularExpression size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
     const auto match = size.match(QString::fromLatin1(geometry.value_or(QByteArray())));
     if (!match.hasMatch()) {
         m_window.clear();
-        fail(QStringLiteral("cannot read the window's geometry"));
-        return;
+        return fail(QStringLiteral("cannot read the window's geometry"));
     }
-    // The window opens with the designed client area under its menu bar.
-    m_menuHeight = match.captured(2).toInt() - DesignedClient;
-    xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+    // The window opens with the designed client area under its menu bar
+    // and, in a frame the program draws itself, within the frame's border:
+    // as wide at the sides as at the bottom, with the caption on top, as
+    // tall as the menu bar.
+    const int border = (match.captured(1).toInt() - DesignedClient) / 2;
+    const int top = match.captured(2).toInt() - DesignedClient - border;
+    m_frame = QMargins(border, top, border, border);
+    m_menuHeight = border == 0 ? top : (top - border) / 2;
+    return xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+}
+
+bool Vantorel::attach(const QString &title, int timeoutMs)
+{
+    QString window;
+    const bool shown = pollUntil(timeoutMs, [&] {
+        const auto ids = m_desktop.run(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--all"),
+                                        QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                        QString::number(pid()), QStringLiteral("--name"), title});
+        if (ids)
+            window = QString::fromLatin1(ids->split('\n').constFirst());
+        return ids.has_value();
+    });
+    if (!shown)
+        return fail(QStringLiteral("no window titled %1 came up").arg(title));
+    return take(window);
 }
 
 Vantorel::~Vantorel()
@@ -359,7 +386,8 @@ QSize Vantorel::clientSize()
     const auto match = size.match(QString::fromLatin1(geometry.value_or(QByteArray())));
     if (!match.hasMatch())
         return {};
-    return {match.captured(1).toInt(), match.captured(2).toInt() - m_menuHeight};
+    return {match.captured(1).toInt() - m_frame.left() - m_frame.right(),
+            match.captured(2).toInt() - m_frame.top() - m_frame.bottom()};
 }
 
 QString Vantorel::title()
@@ -412,7 +440,7 @@ bool Vantorel::paste(const QString &text)
 bool Vantorel::click(int x, int y)
 {
     return xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
-                QString::number(x), QString::number(y + m_menuHeight), QStringLiteral("click"),
+                QString::number(x + m_frame.left()), QString::number(y + m_frame.top()), QStringLiteral("click"),
                 QStringLiteral("1")});
 }
 
@@ -424,6 +452,58 @@ bool Vantorel::activate()
 bool Vantorel::parkPointer()
 {
     return xdo({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
+}
+
+bool Vantorel::drop(const QStringList &files, int x, int y)
+{
+    if (m_window.isEmpty())
+        return fail(QStringLiteral("no window"));
+    QProcess source;
+    endWithTheTest(source);
+    // A Qt program on this display, as the program under test is.
+    source.setProcessEnvironment(m_desktop.programEnvironment());
+    source.start(QStringLiteral(VANTOREL_XDND_DRAG), files);
+    if (!source.waitForStarted(10000))
+        return fail(QStringLiteral("the drag source did not start"));
+    QString sourceWindow;
+    const bool shown = pollUntil(10000, [&] {
+        const auto ids = m_desktop.run(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(source.processId()),
+                                        QStringLiteral("--name"), QStringLiteral("^xdnd_drag$")});
+        if (ids)
+            sourceWindow = QString::fromLatin1(ids->split('\n').constFirst());
+        return ids.has_value();
+    });
+    if (!shown)
+        return fail(QStringLiteral("the drag source's window did not come up"));
+    // In the screen's corner, out of the way of the point it drops on.
+    xdo({QStringLiteral("windowmove"), QStringLiteral("--sync"), sourceWindow, QStringLiteral("0"),
+         QStringLiteral("0")});
+    if (!xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), sourceWindow, QStringLiteral("60"),
+              QStringLiteral("60"), QStringLiteral("mousedown"), QStringLiteral("1")}))
+        return false;
+    // The drag follows the pointer from its first moves on, as a hand
+    // moves it: a few steps that end over the drop point.
+    pause(300);
+    for (int step = 5; step >= 0; --step) {
+        if (!xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
+                  QString::number(x + m_frame.left() - 8 * step), QString::number(y + m_frame.top())}))
+            return false;
+        pause(80);
+    }
+    pause(200);
+    if (!xdo({QStringLiteral("mouseup"), QStringLiteral("1")}))
+        return false;
+    if (!source.waitForFinished(10000)) {
+        source.kill();
+        source.waitForFinished(5000);
+        return fail(QStringLiteral("the drag did not end"));
+    }
+    const QByteArray action = source.readAllStandardOutput().trimmed();
+    if (source.exitStatus() != QProcess::NormalExit || source.exitCode() != 0)
+        return fail(QStringLiteral("the window did not take the drop (%1)").arg(QString::fromLatin1(action)));
+    return true;
 }
 
 bool Vantorel::clickBox()
@@ -562,7 +642,7 @@ QImage Vantorel::screenshot()
     if (!png)
         return {};
     const QImage window = QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32);
-    return window.copy(0, m_menuHeight, window.width(), window.height() - m_menuHeight);
+    return window.copy(QRect(QPoint(0, 0), window.size()).marginsRemoved(m_frame));
 }
 
 // ---------------------------------------------------------------------------
@@ -571,6 +651,20 @@ QImage Vantorel::screenshot()
 std::vector<Mask> cursorMask()
 {
     return {{CursorRect, "the box's blinking text cursor"}};
+}
+
+std::vector<Mask> boxFrameMask()
+{
+    const QRect inside = BoxRect.adjusted(2, 2, -2, -2);
+    return {{QRect(BoxRect.topLeft(), QSize(BoxRect.width(), 2)), "the box's frame, top"},
+            {QRect(BoxRect.left(), inside.bottom() + 1, BoxRect.width(), 2), "the box's frame, bottom"},
+            {QRect(BoxRect.topLeft(), QSize(2, BoxRect.height())), "the box's frame, left"},
+            {QRect(inside.right() + 1, BoxRect.top(), 2, BoxRect.height()), "the box's frame, right"}};
+}
+
+std::vector<Mask> clearMask()
+{
+    return {{ClearRect.adjusted(-2, -2, 2, 2), "the Clear button, with or without the focus"}};
 }
 
 std::vector<Mask> focusMasks()

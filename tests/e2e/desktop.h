@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMargins>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -45,6 +46,9 @@ public:
     // The environment of a program on this desktop, with a HOME of its own.
     QProcessEnvironment environment() const { return m_environment; }
     QString home() const { return m_home.path(); }
+    // Sets a variable for every program started on this desktop from now
+    // on, the program under test and the tools alike (Wine's WINEPREFIX).
+    void setVariable(const QString &name, const QString &value) { m_environment.insert(name, value); }
     // The environment of the program under test: the above, on the xcb
     // platform.
     QProcessEnvironment programEnvironment() const;
@@ -84,6 +88,10 @@ public:
     ~Vantorel();
 
     bool started() const { return !m_window.isEmpty(); }
+    // Waits for a visible window of the program whose title matches
+    // `title` and takes it as the window the actions go to: the main
+    // window, say, once a message box that came before it is answered.
+    bool attach(const QString &title, int timeoutMs = 20000);
     // Whether the process is still there.
     bool running();
     QString failure() const { return m_failure; }
@@ -116,6 +124,12 @@ public:
     // Moves the pointer off the window.
     bool parkPointer();
 
+    // Drags these files from a file manager, as xdotool cannot: a small
+    // drag source of ours (xdnd_drag) takes the press and offers them as
+    // file URLs, and they are dropped on client-area pixel (x, y). True
+    // when the window took them.
+    bool drop(const QStringList &files, int x, int y);
+
     // The window's controls, where the layout puts them.
     bool clickBox();
     bool clickClear();
@@ -147,6 +161,7 @@ public:
 private:
     bool xdo(const QStringList &arguments);
     bool waitForWindow(const QString &namePattern, bool visible, int timeoutMs);
+    bool take(const QString &window);
     bool waitForClientSize(bool maximized, int timeoutMs);
     bool fail(const QString &why);
 
@@ -154,7 +169,8 @@ private:
     QProcess m_process;
     QString m_stderrPath;  // where its stderr goes
     QString m_window;    // X id of the main window, as xdotool prints it
-    int m_menuHeight = 0;
+    QMargins m_frame;    // the X window around the client area: menu bar, and a frame of the program's own
+    int m_menuHeight = 0;  // the menu bar's, just above the client area
     QString m_failure;
 };
 
@@ -169,6 +185,12 @@ std::vector<Mask> cursorMask();
 // The whole of the box and of the Clear button, for a picture in which one
 // of them has the keyboard focus and the other platform shows none.
 std::vector<Mask> focusMasks();
+// The box's frame, two pixels wide, for a picture of a system that draws it
+// otherwise on the screen than in vantorel-cli render (Wine prints no
+// control's frame), and the Clear button, for a picture in which it has the
+// focus.
+std::vector<Mask> boxFrameMask();
+std::vector<Mask> clearMask();
 
 // Runs vantorel-cli render at this size with these arguments and returns
 // the picture; a null image when the command failed.

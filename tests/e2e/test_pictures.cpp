@@ -54,6 +54,15 @@ const PictureCase Cases[] = {
              && app.dialogChoose(save("unc-test.sav"));
      },
      {QStringLiteral("--max"), QStringLiteral("5000"), save("COTM163_C3C122_01.SAV"), save("unc-test.sav")}, false},
+    // Dropped from a file manager, the saves open in turn as through the
+    // dialog, and the box stays as it is.
+    {"TwoSavesDropped",
+     [](Vantorel &app) {
+         return app.clickBox() && app.paste(QStringLiteral("3000"))
+             && app.drop({save("COTM162_C3C122_01.SAV"), save("COTM163_C3C122_01.SAV")}, 270, 270);
+     },
+     {QStringLiteral("--max"), QStringLiteral("3000"), save("COTM162_C3C122_01.SAV"), save("COTM163_C3C122_01.SAV")},
+     false},
     // With the focus in the box, Clear runs the box's handler first: the
     // label ends empty and the curve white, not the other way round.
     {"ClearAfterTheBox",

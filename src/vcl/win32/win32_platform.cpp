@@ -698,6 +698,30 @@ LRESULT FormPeer::handle(UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(m_hwnd, message, wParam, lParam);
 }
 
+// A memory device context holding a bitmap in the format of `like`'s, both
+// released with the object.
+struct Bitmap {
+    Bitmap(HDC like, int w, int h)
+        : dc(CreateCompatibleDC(like)), bitmap(CreateCompatibleBitmap(like, w, h)), width(w), height(h)
+    {
+        old = SelectObject(dc, bitmap);
+    }
+    ~Bitmap()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    Bitmap(const Bitmap &) = delete;
+    Bitmap &operator=(const Bitmap &) = delete;
+
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old = nullptr;
+    int width;
+    int height;
+};
+
 TSurface FormPeer::ClientImage()
 {
     const int width = ClientWidth();
@@ -734,11 +758,27 @@ TSurface FormPeer::ClientImage()
             RECT rect;
             GetWindowRect(child, &rect);
             MapWindowPoints(nullptr, p->form, reinterpret_cast<POINT *>(&rect), 2);
-            const int saved = SaveDC(p->dc);
-            IntersectClipRect(p->dc, rect.left, rect.top, rect.right, rect.bottom);
-            SetViewportOrgEx(p->dc, rect.left, rect.top, nullptr);
-            SendMessageW(child, WM_PRINT, WPARAM(p->dc), PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-            RestoreDC(p->dc, saved);
+            // Each child prints at its own origin, as it paints on the
+            // screen, into a copy of what lies under it: a control may clip
+            // to its client rectangle taken as device units, and would print
+            // nothing at a shifted viewport (Wine's labels do). Its frame
+            // first, where the system prints one (Wine prints none), then
+            // its client area on its own, at its place within the frame.
+            RECT client;
+            GetClientRect(child, &client);
+            POINT inset{0, 0};
+            MapWindowPoints(child, p->form, &inset, 1);
+            inset.x -= rect.left;
+            inset.y -= rect.top;
+            const Bitmap whole(p->dc, rect.right - rect.left, rect.bottom - rect.top);
+            BitBlt(whole.dc, 0, 0, whole.width, whole.height, p->dc, rect.left, rect.top, SRCCOPY);
+            SendMessageW(child, WM_PRINT, WPARAM(whole.dc), PRF_NONCLIENT);
+            const Bitmap inner(p->dc, client.right, client.bottom);
+            BitBlt(inner.dc, 0, 0, inner.width, inner.height, whole.dc, inset.x, inset.y, SRCCOPY);
+            SendMessageW(child, WM_ERASEBKGND, WPARAM(inner.dc), 0);
+            SendMessageW(child, WM_PRINTCLIENT, WPARAM(inner.dc), PRF_CLIENT | PRF_ERASEBKGND);
+            BitBlt(whole.dc, inset.x, inset.y, inner.width, inner.height, inner.dc, 0, 0, SRCCOPY);
+            BitBlt(p->dc, rect.left, rect.top, whole.width, whole.height, whole.dc, 0, 0, SRCCOPY);
             return TRUE;
         },
         LPARAM(&printing));
