@@ -446,7 +446,16 @@ bool Vantorel::click(int x, int y)
 
 bool Vantorel::activate()
 {
-    return xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+    if (!xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window}))
+        return false;
+    // The window manager marks a window active before the keyboard's focus
+    // reaches it; a key pressed in between (alt+F4 right after the start)
+    // goes nowhere.
+    const bool focused = pollUntil(10000, [this] {
+        const auto focus = m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+        return focus && QString::fromUtf8(*focus).trimmed() == m_window;
+    });
+    return focused || fail(QStringLiteral("the window was activated but never took the keyboard's focus"));
 }
 
 bool Vantorel::parkPointer()
