@@ -6,8 +6,9 @@
 //
 // render sets the box's text as one change, as a paste does; typing runs the
 // box's handler once per character, each with a new colour. So maxima of
-// more than one character are pasted here. The saves are opened through the
-// dialog one at a time, which render does with --one-by-one.
+// more than one character are pasted here. Saves opened through the dialog
+// come one at a time, which render does with --one-by-one; dropped ones come
+// together, as render opens them by default.
 #include "desktop.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ struct PictureCase {
     std::function<bool(Vantorel &)> actions;
     QStringList renderArguments;  // the same actions for vantorel-cli render
     bool focusOnAControl;         // a control shows the focus: mask box and Clear
+    bool together = false;        // the saves come together (a drop), not one by one through the dialog
 };
 
 const PictureCase Cases[] = {
@@ -54,15 +56,15 @@ const PictureCase Cases[] = {
              && app.dialogChoose(save("unc-test.sav"));
      },
      {QStringLiteral("--max"), QStringLiteral("5000"), save("COTM163_C3C122_01.SAV"), save("unc-test.sav")}, false},
-    // Dropped from a file manager, the saves open in turn as through the
-    // dialog, and the box stays as it is.
+    // Dropped from a file manager, the saves open together, as render opens
+    // them, and the box stays as it is.
     {"TwoSavesDropped",
      [](Vantorel &app) {
          return app.clickBox() && app.paste(QStringLiteral("3000"))
              && app.drop({save("COTM162_C3C122_01.SAV"), save("COTM163_C3C122_01.SAV")}, 270, 270);
      },
      {QStringLiteral("--max"), QStringLiteral("3000"), save("COTM162_C3C122_01.SAV"), save("COTM163_C3C122_01.SAV")},
-     false},
+     false, true},
     // With the focus in the box, Clear runs the box's handler first: the
     // label ends empty and the curve white, not the other way round.
     {"ClearAfterTheBox",
@@ -99,7 +101,8 @@ TEST_P(Pictures, MatchTheRender)
     std::vector<e2e::Mask> masks = e2e::cursorMask();
     if (c.focusOnAControl)
         masks = e2e::focusMasks();
-    EXPECT_TRUE(e2e::showsPicture(app, e2e::render(app.clientSize(), QStringList{QStringLiteral("--one-by-one")} + c.renderArguments), masks,
+    const QStringList road = c.together ? QStringList{} : QStringList{QStringLiteral("--one-by-one")};
+    EXPECT_TRUE(e2e::showsPicture(app, e2e::render(app.clientSize(), road + c.renderArguments), masks,
                                   QString::fromLatin1(c.name)));
 
     ASSERT_TRUE(app.menuExit()) << app.failure().toStdString();

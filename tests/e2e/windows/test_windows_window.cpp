@@ -35,11 +35,13 @@ namespace {
 const QString MainTitle = QStringLiteral("^Vantorel v.01$");
 
 // The same actions as vantorel-cli render takes them: the text typed into
-// the box, Clear, then each save opened in turn.
+// the box, Clear, then the saves: one by one through the dialog, or
+// together, as a drop opens them.
 struct RenderedActions {
     QString max;
     bool clear = false;
-    QStringList saves;  // file names in tests/data/saves
+    QStringList saves;      // file names in tests/data/saves
+    bool together = false;  // dropped, not opened through the dialog
 
     QStringList arguments(const std::function<QString(const QString &)> &name) const
     {
@@ -48,6 +50,8 @@ struct RenderedActions {
             arguments << QStringLiteral("--max") << max;
         if (clear)
             arguments << QStringLiteral("--clear");
+        if (!together)
+            arguments << QStringLiteral("--one-by-one");
         for (const QString &file : saves)
             arguments << name(file);
         return arguments;
@@ -180,8 +184,7 @@ const PictureCase Pictures[] = {
              && app.dialogChoose(windowsName(QStringLiteral("COTM163_C3C122_01.SAV")));
      },
      {QStringLiteral("2000"), true, {QStringLiteral("COTM163_C3C122_01.SAV")}}, CloseBox, true},
-    // Dropped files open in turn, as through the dialog, and the box stays
-    // as it is.
+    // Dropped files open together, and the box stays as it is.
     {"TwoSavesDropped",
      [](Vantorel &app) {
          return app.clickBox() && app.paste(QStringLiteral("3000"))
@@ -189,7 +192,7 @@ const PictureCase Pictures[] = {
                           e2e::savePath(QStringLiteral("COTM163_C3C122_01.SAV"))},
                          270, 270);
      },
-     {QStringLiteral("3000"), false, {QStringLiteral("COTM162_C3C122_01.SAV"), QStringLiteral("COTM163_C3C122_01.SAV")}},
+     {QStringLiteral("3000"), false, {QStringLiteral("COTM162_C3C122_01.SAV"), QStringLiteral("COTM163_C3C122_01.SAV")}, true},
      AltF4},
 };
 
