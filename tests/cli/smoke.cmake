@@ -119,7 +119,7 @@ endif()
 # 5. render
 cli(render --max 1000)
 if(NOT code EQUAL 2 OR NOT out STREQUAL ""
-   OR NOT err STREQUAL "vantorel-cli: render is not available in this build: it draws with the window, which needs Qt\n")
+   OR NOT err STREQUAL "vantorel-cli: render is not available in this build: it draws with the window, which this build leaves out\n")
     fail("render gave exit ${code}, stderr: ${err}")
 endif()
 
