@@ -231,11 +231,19 @@ protected:
         WindowsTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(wine({QStringLiteral("reg"), QStringLiteral("add"), X11Driver, QStringLiteral("/v"),
-                        QStringLiteral("Decorated"), QStringLiteral("/t"), QStringLiteral("REG_SZ"),
-                        QStringLiteral("/d"), QStringLiteral("N"), QStringLiteral("/f")})
-                      .exitCode,
-                  0);
+        // reg.exe, the first program of a fresh wineserver, now and then
+        // ends with 1 while the prefix's services start; writing the value
+        // again is harmless.
+        int added = -1;
+        for (int tries = 0; tries < 3 && added != 0; ++tries) {
+            if (tries)
+                QThread::msleep(1000);
+            added = wine({QStringLiteral("reg"), QStringLiteral("add"), X11Driver, QStringLiteral("/v"),
+                          QStringLiteral("Decorated"), QStringLiteral("/t"), QStringLiteral("REG_SZ"),
+                          QStringLiteral("/d"), QStringLiteral("N"), QStringLiteral("/f")})
+                        .exitCode;
+        }
+        ASSERT_EQ(added, 0);
     }
     void TearDown() override
     {
@@ -337,11 +345,19 @@ protected:
     // reg add KEY /v NAME /t TYPE /d DATA in one of the registry's views.
     bool addValue(const QString &view, const QString &type, const QString &data)
     {
-        const e2e::windows::WineRun run =
-            wine({QStringLiteral("reg"), QStringLiteral("add"), GameKey, QStringLiteral("/v"),
-                  QStringLiteral("Install_Path"), QStringLiteral("/t"), type, QStringLiteral("/d"), data,
-                  QStringLiteral("/reg:") + view, QStringLiteral("/f")});
-        return run.exitCode == 0;
+        // As in OwnFrame: reg.exe now and then ends with 1 while a fresh
+        // wineserver's services start; writing the value again is harmless.
+        for (int tries = 0; tries < 3; ++tries) {
+            if (tries)
+                QThread::msleep(1000);
+            const e2e::windows::WineRun run =
+                wine({QStringLiteral("reg"), QStringLiteral("add"), GameKey, QStringLiteral("/v"),
+                      QStringLiteral("Install_Path"), QStringLiteral("/t"), type, QStringLiteral("/d"), data,
+                      QStringLiteral("/reg:") + view, QStringLiteral("/f")});
+            if (run.exitCode == 0)
+                return true;
+        }
+        return false;
     }
 
     // A game folder on the prefix's C: drive with one save in its Saves
