@@ -67,12 +67,7 @@ int runCivs(const std::vector<std::string> &arguments)
     }
 
     const std::string csv = civsCsv(civnames::nameCivs(image.bytes.data(), image.bytes.size(), *section));
-    std::fwrite(csv.data(), 1, csv.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        reportFailure("stdout", "cannot write the table");
-        return ExitBadInput;
-    }
-    return ExitOk;
+    return writeTable(csv);
 }
 
 } // namespace cli

@@ -180,12 +180,7 @@ int runHistory(const std::vector<std::string> &arguments)
         history::fillScoreTable(*section, table, civ);
         csv = historyCsv(table);
     }
-    std::fwrite(csv.data(), 1, csv.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        reportFailure("stdout", "cannot write the table");
-        return ExitBadInput;
-    }
-    return ExitOk;
+    return writeTable(csv);
 }
 
 } // namespace cli

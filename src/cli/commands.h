@@ -29,6 +29,10 @@ std::optional<int> parseArguments(cmdline::Parser &parser, const std::vector<std
 // Prints "vantorel-cli: FILE: reason" on stderr.
 void reportFailure(std::string_view file, std::string_view reason);
 
+// Writes a command's CSV to stdout: ExitOk, or ExitBadInput with the reason
+// on stderr when stdout cannot take it all (a full disk, a closed pipe).
+int writeTable(const std::string &csv);
+
 int runCivs(const std::vector<std::string> &arguments);
 int runDecompress(const std::vector<std::string> &arguments);
 int runHistory(const std::vector<std::string> &arguments);

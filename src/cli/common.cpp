@@ -54,4 +54,14 @@ void reportFailure(std::string_view file, std::string_view reason)
     print(stderr, line);
 }
 
+int writeTable(const std::string &csv)
+{
+    std::fwrite(csv.data(), 1, csv.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        reportFailure("stdout", "cannot write the table");
+        return ExitBadInput;
+    }
+    return ExitOk;
+}
+
 } // namespace cli
