@@ -8,6 +8,7 @@
 #include "core/chart.h"
 #include "core/civnames.h"
 #include "core/savefile.h"
+#include "vcl/picture.h"
 #include "vcl/platform.h"
 
 #include <cstdio>
@@ -207,10 +208,9 @@ int runRender(const std::vector<std::string> &commandArguments)
         window.settle();
     }
 
-    // A file that cannot be opened is left as it is; what was written of a
-    // picture that failed is gone again (SavePng).
+    // The picture replaces a file of that name whole, or not at all.
     const std::string output = parser.value("output");
-    if (!vcl::Platform().SavePng(FormMain->ClientImage(), output)) {
+    if (const vcl::String failure = vcl::SavePng(FormMain->ClientImage(), output); !failure.empty()) {
         reportFailure(output, "cannot write the picture");
         return ExitBadInput;
     }
