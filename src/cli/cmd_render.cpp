@@ -208,9 +208,17 @@ int runRender(const std::vector<std::string> &commandArguments)
         window.settle();
     }
 
-    // The picture replaces a file of that name whole, or not at all.
+    // A system that cannot give the window that size, or a picture of it,
+    // draws no picture at all: one of another size is no answer.
     const std::string output = parser.value("output");
-    if (const vcl::String failure = vcl::SavePng(FormMain->ClientImage(), output); !failure.empty()) {
+    const vcl::TSurface picture = FormMain->ClientImage();
+    if (picture.Width() != size->width || picture.Height() != size->height) {
+        reportFailure(output, "cannot draw a picture of " + std::to_string(size->width) + "x"
+                                  + std::to_string(size->height) + " pixels here");
+        return ExitBadInput;
+    }
+    // The picture replaces a file of that name whole, or not at all.
+    if (const vcl::String failure = vcl::SavePng(picture, output); !failure.empty()) {
         reportFailure(output, "cannot write the picture");
         return ExitBadInput;
     }

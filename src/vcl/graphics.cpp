@@ -188,7 +188,7 @@ void TCanvas::FillRect(const TRect &rect)
 
 TSize TCanvas::TextExtent(const std::string &Text)
 {
-    return m_text && !Text.empty() ? m_text->TextExtent(Font->Spec(), Text) : TSize{};
+    return m_text && !Text.empty() ? m_text->Measure(Font->Spec(), Text) : TSize{};
 }
 
 void TCanvas::TextOut(int X, int Y, const std::string &Text)
@@ -199,8 +199,8 @@ void TCanvas::TextOut(int X, int Y, const std::string &Text)
     const TRect clip = ClipRect.Empty() ? surface : Intersection(ClipRect, surface);
     if (clip.Empty())
         return;
-    m_text->DrawText(*m_surface, TPoint{X, Y}, Text, Font->Spec(), Font->Color, clip);
-    const TSize extent = m_text->TextExtent(Font->Spec(), Text);
+    m_text->Draw(*m_surface, TPoint{X, Y}, Text, Font->Spec(), Font->Color, clip);
+    const TSize extent = m_text->Measure(Font->Spec(), Text);
     changed(Intersection(TRect{X, Y, extent.cx, extent.cy}, clip));
 }
 

@@ -129,10 +129,10 @@ class TTextRenderer {
 public:
     virtual ~TTextRenderer() = default;
     // The text's advance and line height in pixels; 0 wide when empty.
-    virtual TSize TextExtent(const TFontSpec &font, const std::string &text) = 0;
+    virtual TSize Measure(const TFontSpec &font, const std::string &text) = 0;
     // Draws the line with its top left corner at `at`, touching no pixel
     // outside `clip` (nor outside the surface).
-    virtual void DrawText(TSurface &surface, TPoint at, const std::string &text, const TFontSpec &font,
+    virtual void Draw(TSurface &surface, TPoint at, const std::string &text, const TFontSpec &font,
                           TColor color, const TRect &clip) = 0;
 };
 

@@ -681,12 +681,12 @@ private:
 
 class TextRenderer : public TTextRenderer {
 public:
-    TSize TextExtent(const TFontSpec &spec, const std::string &text) override
+    TSize Measure(const TFontSpec &spec, const std::string &text) override
     {
         const QFontMetrics metrics(font(spec));
         return TSize{metrics.horizontalAdvance(toQString(text)), metrics.height()};
     }
-    void DrawText(TSurface &surface, TPoint at, const std::string &text, const TFontSpec &spec, TColor color,
+    void Draw(TSurface &surface, TPoint at, const std::string &text, const TFontSpec &spec, TColor color,
                   const TRect &clip) override
     {
         if (surface.Empty())
