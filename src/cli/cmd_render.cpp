@@ -8,6 +8,7 @@
 #include "core/chart.h"
 #include "core/civnames.h"
 #include "core/savefile.h"
+#include "vcl/picture.h"
 #include "vcl/platform.h"
 
 #include <cstdio>
@@ -207,10 +208,17 @@ int runRender(const std::vector<std::string> &commandArguments)
         window.settle();
     }
 
-    // A file that cannot be opened is left as it is; what was written of a
-    // picture that failed is gone again (SavePng).
+    // A system that cannot give the window that size, or a picture of it,
+    // draws no picture at all: one of another size is no answer.
     const std::string output = parser.value("output");
-    if (!vcl::Platform().SavePng(FormMain->ClientImage(), output)) {
+    const vcl::TSurface picture = FormMain->ClientImage();
+    if (picture.Width() != size->width || picture.Height() != size->height) {
+        reportFailure(output, "cannot draw a picture of " + std::to_string(size->width) + "x"
+                                  + std::to_string(size->height) + " pixels here");
+        return ExitBadInput;
+    }
+    // The picture replaces a file of that name whole, or not at all.
+    if (const vcl::String failure = vcl::SavePng(picture, output); !failure.empty()) {
         reportFailure(output, "cannot write the picture");
         return ExitBadInput;
     }

@@ -6,6 +6,8 @@
 // the description set so far.
 #include "vcl/controls.h"
 
+#include "vcl/forms.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -113,11 +115,21 @@ void TControl::SetEvent(const String &name, TNotifyEvent handler)
         TComponent::SetEvent(name, std::move(handler));
 }
 
+void TControl::SetFocus()
+{
+    if (FocusPeer())
+        FocusPeer()->SetFocus();
+}
+
 void TControl::InsertChild(TComponent *child)
 {
+    // Only a control with a window holds other controls; anything else is
+    // refused as the description's mistake.
     auto *control = dynamic_cast<TControl *>(child);
-    if (!control || !clientPeer())
+    if (!control || !clientPeer()) {
         TComponent::InsertChild(child);
+        return;
+    }
     control->joinParent(this);
 }
 
@@ -188,8 +200,8 @@ void TPanel::SetProperty(const String &name, const TValue &value)
             m_bevel = TPanelBevel::Lowered;
         else
             throw EReadError("Invalid property value " + bevel);
-        if (auto *peer = static_cast<TPanelPeer *>(Peer()))
-            peer->SetBevel(m_bevel);
+        if (peer())
+            peer()->SetBevel(m_bevel);
     } else {
         TControl::SetProperty(name, value);
     }
@@ -197,7 +209,7 @@ void TPanel::SetProperty(const String &name, const TValue &value)
 
 std::unique_ptr<TControlPeer> TPanel::createPeer(TControlPeer &parent)
 {
-    std::unique_ptr<TPanelPeer> peer = Platform().CreatePanelPeer(*this, parent);
+    std::unique_ptr<TPanelPeer> peer = Platform().CreatePanelPeer(parent);
     peer->SetBevel(m_bevel);
     return peer;
 }
@@ -239,8 +251,8 @@ void TBevel::Paint(TCanvas &canvas)
 void TLabel::SetCaption(const String &caption)
 {
     m_caption = caption;
-    if (Peer())
-        Peer()->SetText(caption);
+    if (peer())
+        peer()->SetText(caption);
     fitWidth();
 }
 
@@ -248,8 +260,8 @@ void TLabel::fitWidth()
 {
     // An auto-sized label that stands free grows to its text; one aligned to
     // an edge keeps the width of its strip.
-    if (m_autoSize && Align() == alNone && Peer())
-        SetBounds(Left(), Top(), Peer()->TextWidth(m_caption), Height());
+    if (m_autoSize && Align() == alNone && peer())
+        SetBounds(Left(), Top(), peer()->TextWidth(m_caption), Height());
 }
 
 void TLabel::SetProperty(const String &name, const TValue &value)
@@ -258,8 +270,8 @@ void TLabel::SetProperty(const String &name, const TValue &value)
         SetCaption(value.toText());
     } else if (name == "Alignment") {
         m_alignment = alignmentFromIdent(value.toIdent());
-        if (Peer())
-            Peer()->SetAlignment(m_alignment);
+        if (peer())
+            peer()->SetAlignment(m_alignment);
     } else if (name == "AutoSize") {
         m_autoSize = value.toIdent() == "True";
     } else {
@@ -269,7 +281,7 @@ void TLabel::SetProperty(const String &name, const TValue &value)
 
 std::unique_ptr<TControlPeer> TLabel::createPeer(TControlPeer &parent)
 {
-    std::unique_ptr<TControlPeer> peer = Platform().CreateLabelPeer(*this, parent);
+    std::unique_ptr<TLabelPeer> peer = Platform().CreateLabelPeer(parent);
     peer->SetAlignment(m_alignment);
     peer->SetText(m_caption);
     return peer;
@@ -287,29 +299,29 @@ TMemo::~TMemo()
 
 String TMemo::Text() const
 {
-    return Peer() ? Peer()->Text() : String();
+    return peer() ? peer()->Text() : String();
 }
 
 void TMemo::SetText(const String &text)
 {
-    if (Peer()) {
+    if (peer()) {
         const bool wasSilent = m_silent;
         m_silent = true;  // the peer's own notices are not the one edit
-        Peer()->SetText(text);
+        peer()->SetText(text);
         m_silent = wasSilent;
     }
     fire(OnChange, this);
 }
 
-void TMemo::Change()
+void TMemo::TextEdited()
 {
     if (!m_silent)
         fire(OnChange, this);
 }
 
-void TMemo::DoExit()
+void TMemo::FocusLost(bool toSameForm)
 {
-    if (!m_silent)
+    if (toSameForm && !m_silent)
         fire(OnExit, this);
 }
 
@@ -317,8 +329,8 @@ void TMemo::SetProperty(const String &name, const TValue &value)
 {
     if (name == "Alignment") {
         m_alignment = alignmentFromIdent(value.toIdent());
-        if (Peer())
-            Peer()->SetAlignment(m_alignment);
+        if (peer())
+            peer()->SetAlignment(m_alignment);
     } else {
         TControl::SetProperty(name, value);
     }
@@ -336,7 +348,7 @@ void TMemo::SetEvent(const String &name, TNotifyEvent handler)
 
 std::unique_ptr<TControlPeer> TMemo::createPeer(TControlPeer &parent)
 {
-    std::unique_ptr<TControlPeer> peer = Platform().CreateMemoPeer(*this, parent);
+    std::unique_ptr<TMemoPeer> peer = Platform().CreateMemoPeer(events(), parent);
     peer->SetAlignment(m_alignment);
     return peer;
 }
@@ -346,8 +358,8 @@ std::unique_ptr<TControlPeer> TMemo::createPeer(TControlPeer &parent)
 
 void TButton::Click()
 {
-    if (Peer())
-        Peer()->Click();
+    if (peer())
+        peer()->Click();
     else
         DoClick();
 }
@@ -356,8 +368,8 @@ void TButton::SetProperty(const String &name, const TValue &value)
 {
     if (name == "Caption") {
         m_caption = value.toText();
-        if (Peer())
-            Peer()->SetText(m_caption);
+        if (peer())
+            peer()->SetText(m_caption);
     } else {
         TControl::SetProperty(name, value);
     }
@@ -365,7 +377,7 @@ void TButton::SetProperty(const String &name, const TValue &value)
 
 std::unique_ptr<TControlPeer> TButton::createPeer(TControlPeer &parent)
 {
-    std::unique_ptr<TControlPeer> peer = Platform().CreateButtonPeer(*this, parent);
+    std::unique_ptr<TButtonPeer> peer = Platform().CreateButtonPeer(events(), parent);
     peer->SetText(m_caption);
     return peer;
 }
@@ -375,8 +387,8 @@ std::unique_ptr<TControlPeer> TButton::createPeer(TControlPeer &parent)
 
 void TSpeedButton::Click()
 {
-    if (Peer())
-        Peer()->Click();
+    if (peer())
+        peer()->Click();
     else
         DoClick();
 }
@@ -393,13 +405,13 @@ void TSpeedButton::SetProperty(const String &name, const TValue &value)
 
 std::unique_ptr<TControlPeer> TSpeedButton::createPeer(TControlPeer &parent)
 {
-    return Platform().CreateSpeedButtonPeer(*this, parent);
+    return Platform().CreateSpeedButtonPeer(events(), parent);
 }
 
 void TSpeedButton::Loaded()
 {
     TControl::Loaded();
-    if (m_glyph.empty() || !Peer())
+    if (m_glyph.empty() || !peer())
         return;
     // The glyph holds NumGlyphs faces side by side; the first is the normal
     // one. The colour of the bottom-left pixel stands for transparent.
@@ -412,15 +424,86 @@ void TSpeedButton::Loaded()
         std::copy(strip.Row(y), strip.Row(y) + face.Width(), face.Row(y));
     if (face.Empty())
         throw EReadError("Cannot read the glyph " + m_glyph);
-    static_cast<TSpeedButtonPeer *>(Peer())->SetGlyph(face, face.Pixel(0, face.Height() - 1));
+    peer()->SetGlyph(face, face.Pixel(0, face.Height() - 1));
 }
 
 // ---------------------------------------------------------------------------
 // Menus
 
+namespace {
+
+bool boolFromIdent(const TValue &value)
+{
+    const String &ident = value.toIdent();
+    if (ident == "True")
+        return true;
+    if (ident == "False")
+        return false;
+    throw EReadError("Invalid property value " + ident);
+}
+
+} // namespace
+
+TMenuItem::~TMenuItem()
+{
+    // Items go before their menu and their parent item (they were made
+    // after them), and a form that goes may still hold them.
+    const auto forget = [this](std::vector<TMenuItem *> &items) {
+        items.erase(std::remove(items.begin(), items.end(), this), items.end());
+    };
+    if (m_parent)
+        forget(m_parent->m_items);
+    if (m_menu)
+        forget(m_menu->m_items);
+    for (TMenuItem *item : m_items)
+        item->m_parent = nullptr;
+    const TMenuItem *top = this;
+    while (top->m_parent)
+        top = top->m_parent;
+    if (top->m_menu && top->m_menu->m_form)
+        top->m_menu->m_form->menuItemGone(*this);
+}
+
 void TMenuItem::Click()
 {
+    if (m_autoCheck)
+        SetChecked(m_radioItem || !m_checked);
     fire(OnClick, this);
+}
+
+void TMenuItem::SetChecked(bool checked)
+{
+    if (checked && m_radioItem) {
+        const std::vector<TMenuItem *> &siblings = m_parent ? m_parent->m_items
+                                                  : m_menu   ? m_menu->Items()
+                                                             : std::vector<TMenuItem *>{};
+        for (TMenuItem *sibling : siblings)
+            if (sibling != this && sibling->m_radioItem && sibling->m_groupIndex == m_groupIndex && sibling->m_checked) {
+                sibling->m_checked = false;
+                sibling->changed();
+            }
+    }
+    if (checked == m_checked)
+        return;
+    m_checked = checked;
+    changed();
+}
+
+void TMenuItem::SetEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    changed();
+}
+
+void TMenuItem::changed()
+{
+    const TMenuItem *top = this;
+    while (top->m_parent)
+        top = top->m_parent;
+    if (top->m_menu && top->m_menu->m_form)
+        top->m_menu->m_form->menuItemChanged(*this);
 }
 
 void TMenuItem::SetProperty(const String &name, const TValue &value)
@@ -429,6 +512,16 @@ void TMenuItem::SetProperty(const String &name, const TValue &value)
         Caption = value.toText();
     else if (name == "ShortCut")
         value.toInt();  // no item of ours has one
+    else if (name == "Checked")
+        m_checked = boolFromIdent(value);
+    else if (name == "Enabled")
+        m_enabled = boolFromIdent(value);
+    else if (name == "RadioItem")
+        m_radioItem = boolFromIdent(value);
+    else if (name == "AutoCheck")
+        m_autoCheck = boolFromIdent(value);
+    else if (name == "GroupIndex")
+        m_groupIndex = value.toInt();
     else
         TComponent::SetProperty(name, value);
 }
@@ -444,16 +537,32 @@ void TMenuItem::SetEvent(const String &name, TNotifyEvent handler)
 void TMenuItem::InsertChild(TComponent *child)
 {
     auto *item = dynamic_cast<TMenuItem *>(child);
-    if (!item)
+    if (!item) {
         TComponent::InsertChild(child);
+        return;
+    }
+    item->m_parent = this;
     m_items.push_back(item);
+}
+
+TMainMenu::~TMainMenu()
+{
+    for (TMenuItem *item : m_items)
+        item->m_menu = nullptr;
+    if (m_form) {
+        m_form->m_menu = nullptr;
+        m_form->m_menuItems.clear();
+    }
 }
 
 void TMainMenu::InsertChild(TComponent *child)
 {
     auto *item = dynamic_cast<TMenuItem *>(child);
-    if (!item)
+    if (!item) {
         TComponent::InsertChild(child);
+        return;
+    }
+    item->m_menu = this;
     m_items.push_back(item);
 }
 
@@ -462,19 +571,30 @@ void TMainMenu::InsertChild(TComponent *child)
 
 TTimer::~TTimer()
 {
-    SetEnabled(false);
+    if (m_gone)
+        *m_gone = true;
+    release();
 }
 
 void TTimer::SetEnabled(bool enabled)
 {
     if (enabled == Enabled())
         return;
-    if (enabled) {
-        m_timer = Platform().StartTimer(m_interval, [this] { fire(OnTimer, this); });
-    } else {
-        Platform().StopTimer(m_timer);
-        m_timer = 0;
+    if (enabled)
+        m_peer = Platform().CreateTimer(m_interval, *this);
+    else
+        release();
+}
+
+void TTimer::release()
+{
+    // A timer stopped from its own tick goes once the tick is over: no
+    // system takes its timer away in the middle of its own call well.
+    if (m_ticking && m_peer) {
+        m_peer->Stop();
+        Platform().Post([peer = std::shared_ptr<TTimerPeer>(std::move(m_peer))] {});
     }
+    m_peer.reset();
 }
 
 void TTimer::SetInterval(int milliseconds)
@@ -484,6 +604,18 @@ void TTimer::SetInterval(int milliseconds)
         SetEnabled(false);
         SetEnabled(true);
     }
+}
+
+void TTimer::Tick()
+{
+    bool gone = false;
+    m_gone = &gone;
+    m_ticking = true;
+    fire(OnTimer, this);
+    if (gone)
+        return;
+    m_ticking = false;
+    m_gone = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -18,7 +18,11 @@ namespace vcl {
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
-class TControl : public TComponent {
+class TForm;
+
+// A control reports the user's acts through TControlEvents, which its peer
+// alone calls: what each act means is decided here, the same on every system.
+class TControl : public TComponent, protected TControlEvents {
 public:
     explicit TControl(TComponent *AOwner);
     ~TControl() override;
@@ -38,13 +42,20 @@ public:
     // control until it has joined its parent.
     TControlPeer *Peer() const { return m_peer.get(); }
 
+    // The Tab key stops at this control, which can take the keyboard focus:
+    // its peer then, else null.
+    virtual TFocusPeer *FocusPeer() const { return nullptr; }
+    // Whether the control is the one its window gives the keys to.
+    bool Focused() const { return FocusPeer() && FocusPeer()->Focused(); }
+    void SetFocus();
+
     void SetProperty(const String &name, const TValue &value) override;
     void SetEvent(const String &name, TNotifyEvent handler) override;
     void InsertChild(TComponent *child) override;
     void Loaded() override;
 
     TNotifyEvent OnClick;  // raised by the controls that can be clicked
-    // What the peer calls when the user has clicked the control.
+    // Runs OnClick, as a click of the user's does.
     void DoClick() { fire(OnClick, this); }
 
     // Places the aligned children in the client area: top strips first, then
@@ -68,6 +79,12 @@ protected:
     // while the form is whole).
     void adoptPeer(std::unique_ptr<TControlPeer> peer);
     void destroyPeer() { m_peer.reset(); }
+    // The calls of this control's peer. A click runs OnClick; the rest mean
+    // nothing to a control that is not a box.
+    void Clicked() override { DoClick(); }
+    void TextEdited() override {}
+    void FocusLost(bool) override {}
+    TControlEvents &events() { return *this; }
 
     int m_tabOrder = -1;
 
@@ -91,6 +108,7 @@ protected:
     std::unique_ptr<TControlPeer> createPeer(TControlPeer &parent) override;
 
 private:
+    TPanelPeer *peer() const { return static_cast<TPanelPeer *>(Peer()); }
     TPanelBevel m_bevel = TPanelBevel::Raised;
 };
 
@@ -118,6 +136,7 @@ protected:
     std::unique_ptr<TControlPeer> createPeer(TControlPeer &parent) override;
 
 private:
+    TLabelPeer *peer() const { return static_cast<TLabelPeer *>(Peer()); }
     void fitWidth();
     String m_caption;
     TAlignment m_alignment = taLeftJustify;
@@ -135,19 +154,21 @@ public:
     TAlignment Alignment() const { return m_alignment; }
     void SetProperty(const String &name, const TValue &value) override;
     void SetEvent(const String &name, TNotifyEvent handler) override;
+    TFocusPeer *FocusPeer() const override { return peer(); }
 
     TNotifyEvent OnChange;  // after every edit: a typed character, a deletion, a paste
     TNotifyEvent OnExit;    // the focus moved to another control of the same window
 
-    // What the peer calls: the user changed the text, or left the box for
-    // another control of its window.
-    void Change();
-    void DoExit();
-
 protected:
     std::unique_ptr<TControlPeer> createPeer(TControlPeer &parent) override;
+    // An edit of the user's is a change; leaving the box is an exit only
+    // for another control of its own window: a dialog or another program
+    // taking the focus gives it back here when it goes.
+    void TextEdited() override;
+    void FocusLost(bool toSameForm) override;
 
 private:
+    TMemoPeer *peer() const { return static_cast<TMemoPeer *>(Peer()); }
     TAlignment m_alignment = taLeftJustify;
     bool m_silent = false;  // the peer's notices reach no handler: going, or being set
 };
@@ -159,11 +180,13 @@ public:
     void Click();
     String Caption() const { return m_caption; }
     void SetProperty(const String &name, const TValue &value) override;
+    TFocusPeer *FocusPeer() const override { return peer(); }
 
 protected:
     std::unique_ptr<TControlPeer> createPeer(TControlPeer &parent) override;
 
 private:
+    TButtonPeer *peer() const { return static_cast<TButtonPeer *>(Peer()); }
     String m_caption;
 };
 
@@ -180,17 +203,35 @@ protected:
     std::unique_ptr<TControlPeer> createPeer(TControlPeer &parent) override;
 
 private:
+    TSpeedButtonPeer *peer() const { return static_cast<TSpeedButtonPeer *>(Peer()); }
     String m_glyph;
     int m_numGlyphs = 1;
 };
 
+class TMainMenu;
+
+// A command of a menu, a check or radio item, a separator ("-") or a
+// submenu (an item with items).
 class TMenuItem : public TComponent {
 public:
     explicit TMenuItem(TComponent *AOwner) : TComponent(AOwner) {}
+    ~TMenuItem() override;
     String Caption;
-    // Runs the item's command, as choosing it in the menu does.
+    // Runs the item's command, as choosing it in the menu does: an
+    // AutoCheck item is checked (or unchecked) first.
     void Click();
     bool IsSeparator() const { return Caption == "-"; }
+    bool Checked() const { return m_checked; }
+    // Checking a radio item unchecks the radio items beside it of the same
+    // GroupIndex. Shown at once.
+    void SetChecked(bool checked);
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    bool RadioItem() const { return m_radioItem; }
+    bool AutoCheck() const { return m_autoCheck; }
+    int GroupIndex() const { return m_groupIndex; }
+    TMenuItem *Parent() const { return m_parent; }
+
     void SetProperty(const String &name, const TValue &value) override;
     void SetEvent(const String &name, TNotifyEvent handler) override;
     void InsertChild(TComponent *child) override;
@@ -198,35 +239,55 @@ public:
     TNotifyEvent OnClick;
 
 private:
+    friend class TMainMenu;
+    void changed();
+
     std::vector<TMenuItem *> m_items;
+    TMenuItem *m_parent = nullptr;
+    TMainMenu *m_menu = nullptr;  // the menu bar it is on, once it is
+    bool m_checked = false;
+    bool m_enabled = true;
+    bool m_radioItem = false;
+    bool m_autoCheck = false;
+    int m_groupIndex = 0;
 };
 
 class TMainMenu : public TComponent {
 public:
     explicit TMainMenu(TComponent *AOwner) : TComponent(AOwner) {}
+    ~TMainMenu() override;
     void InsertChild(TComponent *child) override;
     const std::vector<TMenuItem *> &Items() const { return m_items; }
 
 private:
+    friend class TForm;
+    friend class TMenuItem;
     std::vector<TMenuItem *> m_items;
+    TForm *m_form = nullptr;  // the form it is the menu bar of
 };
 
 // Raises OnTimer every Interval milliseconds from the message loop while it
-// is enabled; not while a handler runs.
-class TTimer : public TComponent {
+// is enabled; not while a handler runs. A handler may disable its own timer,
+// or destroy it.
+class TTimer : public TComponent, private TTimerEvents {
 public:
     explicit TTimer(TComponent *AOwner) : TComponent(AOwner) {}
     ~TTimer() override;
 
-    bool Enabled() const { return m_timer != 0; }
+    bool Enabled() const { return m_peer != nullptr; }
     void SetEnabled(bool enabled);
     int Interval() const { return m_interval; }
     void SetInterval(int milliseconds);  // restarts the count when enabled
     TNotifyEvent OnTimer;
 
 private:
+    void Tick() override;
+    void release();
+
     int m_interval = 1000;
-    int m_timer = 0;  // the platform's timer while enabled, else 0
+    std::unique_ptr<TTimerPeer> m_peer;  // the system's timer while enabled
+    bool *m_gone = nullptr;              // set while a tick runs: tells it the timer went
+    bool m_ticking = false;
 };
 
 // A picture in a Windows bitmap file (.bmp) of 1, 4, 8, 24 or 32 bits per

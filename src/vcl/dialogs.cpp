@@ -8,6 +8,7 @@
 namespace vcl {
 
 std::function<String(const TOpenDialog &)> TOpenDialog::ExecuteHook;
+std::function<String(TSaveDialog &)> TSaveDialog::ExecuteHook;
 std::function<void(TMessageKind, const String &, const String &)> MessageBoxHook;
 
 namespace {
@@ -27,7 +28,7 @@ TStrings split(const String &text, char separator)
 
 } // namespace
 
-void TOpenDialog::SetProperty(const String &name, const TValue &value)
+void TFileDialog::SetProperty(const String &name, const TValue &value)
 {
     if (name == "Filter")
         Filter = value.toText();
@@ -35,18 +36,22 @@ void TOpenDialog::SetProperty(const String &name, const TValue &value)
         FileName = value.toText();
     else if (name == "InitialDir")
         InitialDir = value.toText();
+    else if (name == "FilterIndex")
+        FilterIndex = value.toInt();
+    else if (name == "DefaultExt")
+        DefaultExt = value.toText();
     else
         TComponent::SetProperty(name, value);
 }
 
-String TOpenDialog::OpeningFolder() const
+String TFileDialog::OpeningFolder() const
 {
     if (!InitialDirHost.empty())
         return InitialDirHost;
     return DirectoryExists(InitialDir) ? InitialDir : String();
 }
 
-std::vector<std::pair<String, TStrings>> TOpenDialog::FilterEntries() const
+std::vector<std::pair<String, TStrings>> TFileDialog::FilterEntries() const
 {
     const TStrings parts = split(Filter, '|');
     std::vector<std::pair<String, TStrings>> entries;
@@ -60,14 +65,51 @@ std::vector<std::pair<String, TStrings>> TOpenDialog::FilterEntries() const
     return entries;
 }
 
+TFileDialogOptions TFileDialog::options() const
+{
+    TFileDialogOptions options;
+    options.Filters = FilterEntries();
+    options.FilterIndex = FilterIndex;
+    options.Folder = OpeningFolder();
+    options.FileName = FileName;
+    options.DefaultExt = DefaultExt;
+    options.Places = Shortcuts;
+    return options;
+}
+
+TFormPeer *TFileDialog::ownerPeer() const
+{
+    if (auto *form = dynamic_cast<TForm *>(Owner()))
+        return form->FormPeer();
+    return Application && Application->MainForm() ? Application->MainForm()->FormPeer() : nullptr;
+}
+
+bool TFileDialog::confirm(const TFileDialogResult &result)
+{
+    if (result.FileName.empty())
+        return false;
+    FileName = result.FileName;
+    FilterIndex = result.FilterIndex;
+    return true;
+}
+
 bool TOpenDialog::Execute()
 {
-    const String chosen = ExecuteHook ? ExecuteHook(*this)
-                                      : Platform().ExecuteOpenDialog(*this, Application ? Application->MainForm() : nullptr);
-    if (chosen.empty())
-        return false;
-    FileName = chosen;
-    return true;
+    if (ExecuteHook)
+        return confirm(TFileDialogResult{ExecuteHook(*this), FilterIndex});
+    return confirm(Platform().ExecuteOpenDialog(options(), ownerPeer()));
+}
+
+bool TSaveDialog::Execute()
+{
+    if (ExecuteHook) {
+        const int before = FilterIndex;
+        const String chosen = ExecuteHook(*this);
+        if (chosen.empty())
+            FilterIndex = before;
+        return confirm(TFileDialogResult{chosen, FilterIndex});
+    }
+    return confirm(Platform().ExecuteSaveDialog(options(), ownerPeer()));
 }
 
 void showMessageBox(TMessageKind kind, const String &text)
@@ -77,7 +119,8 @@ void showMessageBox(TMessageKind kind, const String &text)
         MessageBoxHook(kind, caption, text);
         return;
     }
-    Platform().ShowMessageBox(kind, caption, text, Application ? Application->MainForm() : nullptr);
+    TForm *owner = Application ? Application->MainForm() : nullptr;
+    Platform().ShowMessageBox(kind, caption, text, owner ? owner->FormPeer() : nullptr);
 }
 
 void ShowMessage(const String &text)

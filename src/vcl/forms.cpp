@@ -32,6 +32,7 @@ void registerStandardClasses()
         RegisterClass("TMainMenu", [](TComponent *o) { return new TMainMenu(o); });
         RegisterClass("TMenuItem", [](TComponent *o) { return new TMenuItem(o); });
         RegisterClass("TOpenDialog", [](TComponent *o) { return new TOpenDialog(o); });
+        RegisterClass("TSaveDialog", [](TComponent *o) { return new TSaveDialog(o); });
         return true;
     }();
     (void)registered;
@@ -69,7 +70,13 @@ TForm::TForm(TComponent *AOwner)
     std::unique_ptr<TFormPeer> peer = Platform().CreateFormPeer(*this);
     m_formPeer = peer.get();
     adoptPeer(std::move(peer));
-    Canvas->OnChange = [this] { m_formPeer->SurfaceChanged(); };
+    Canvas->SetTextRenderer(&Platform().TextRenderer());
+    // What changed until the window next shows the surface, as one box: the
+    // system repaints it then.
+    Canvas->OnChange = [this](const TRect &area) {
+        m_changed = Union(m_changed, area);
+        m_formPeer->SurfaceChanged(m_changed);
+    };
 }
 
 TForm::~TForm()
@@ -98,7 +105,7 @@ int TForm::ClientHeight() const
 void TForm::SetClientSize(int width, int height)
 {
     m_formPeer->SetClientSize(width, height);
-    ClientResized();
+    clientResized();
 }
 
 String TForm::Caption() const
@@ -141,17 +148,22 @@ void TForm::paintCycle()
     for (TControl *control : Controls())
         if (!control->Peer())
             control->Paint(*Canvas);
+    m_inPaintCycle = true;
     fire(OnPaint, this);
-    m_formPeer->SurfaceChanged();
+    m_inPaintCycle = false;
+    m_changed = TRect{0, 0, m_surface.Width(), m_surface.Height()};
+    m_formPeer->SurfaceChanged(m_changed);
 }
 
-void TForm::SystemPaint()
+const TSurface &TForm::Paint()
 {
     if (m_invalid)
         paintCycle();
+    m_changed = TRect{};
+    return m_surface;
 }
 
-void TForm::ClientResized()
+void TForm::clientResized()
 {
     const int width = std::max(ClientWidth(), 0);
     const int height = std::max(ClientHeight(), 0);
@@ -165,9 +177,96 @@ void TForm::ClientResized()
     fire(OnResize, this);
 }
 
+namespace {
+
+// The controls that take the focus, in tab order: children by TabOrder,
+// depth first.
+void collectTabOrder(const TControl *parent, std::vector<TControl *> &chain)
+{
+    std::vector<std::pair<int, TControl *>> ordered;
+    for (TControl *child : parent->Controls())
+        ordered.emplace_back(child->TabOrder(), child);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[order, child] : ordered) {
+        if (child->FocusPeer())
+            chain.push_back(child);
+        collectTabOrder(child, chain);
+    }
+}
+
+bool holds(const TControl *parent, const TControl *control)
+{
+    for (const TControl *child : parent->Controls())
+        if (child == control || holds(child, control))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TControl *TForm::focusedControl() const
+{
+    std::vector<TControl *> chain;
+    collectTabOrder(this, chain);
+    for (TControl *control : chain)
+        if (control->Focused())
+            return control;
+    return nullptr;
+}
+
+TControl *TForm::firstTabStop() const
+{
+    std::vector<TControl *> chain;
+    collectTabOrder(this, chain);
+    return chain.empty() ? nullptr : chain.front();
+}
+
+void TForm::focusFirst()
+{
+    // As a dialog box does: the first control in tab order, or the window
+    // itself when it has none, so that its keys reach it.
+    if (TControl *first = firstTabStop())
+        first->SetFocus();
+    else
+        m_formPeer->SetFocus();
+}
+
 void TForm::Show()
 {
     m_formPeer->Show();
+    if (!focusedControl())
+        focusFirst();
+}
+
+void TForm::BringToFront()
+{
+    m_formPeer->BringToFront();
+}
+
+void TForm::ActiveChanged(bool active)
+{
+    // The control that had the focus when the window was left (for a dialog,
+    // say) has it again when the window comes back.
+    if (!active) {
+        if (TControl *focused = focusedControl())
+            m_lastFocus = focused;
+        return;
+    }
+    if (m_lastFocus && holds(this, m_lastFocus))
+        m_lastFocus->SetFocus();
+    else if (!focusedControl())
+        focusFirst();
+}
+
+void TForm::ActivateHint(const String &text, TPoint at)
+{
+    m_formPeer->ShowHint(text, at);
+}
+
+void TForm::CancelHint()
+{
+    m_formPeer->HideHint();
 }
 
 bool TForm::Visible() const
@@ -188,16 +287,13 @@ void TForm::Restore()
 void TForm::Close()
 {
     m_formPeer->Hide();
-    Closed();
-}
-
-void TForm::Closed()
-{
+    m_formPeer->HideHint();
     if (Application && Application->m_mainForm == this && Application->m_running)
         Platform().Quit();
+    fire(OnClose, this);
 }
 
-TStrings TForm::DroppableFiles(const TStrings &files) const
+TStrings TForm::DroppableFiles(const TStrings &files)
 {
     if (!OnDropFiles || files.empty())
         return {};
@@ -228,6 +324,81 @@ TSurface TForm::ClientImage()
     return m_formPeer->ClientImage();
 }
 
+void TForm::MenuClicked(int id)
+{
+    if (id < 0 || size_t(id) >= m_menuItems.size() || !m_menuItems[size_t(id)])
+        return;
+    m_menuItems[size_t(id)]->Click();
+    // A system that marks a check item itself when it is chosen shows what
+    // the items hold now, handler and all.
+    for (size_t i = 0; i < m_menuItems.size(); ++i)
+        if (m_menuItems[i])
+            m_formPeer->SetMenuState(int(i), m_menuItems[i]->Checked(), m_menuItems[i]->Enabled());
+}
+
+void TForm::menuItemChanged(const TMenuItem &item)
+{
+    const auto found = std::find(m_menuItems.begin(), m_menuItems.end(), &item);
+    if (found != m_menuItems.end())
+        m_formPeer->SetMenuState(int(found - m_menuItems.begin()), item.Checked(), item.Enabled());
+}
+
+void TForm::menuItemGone(const TMenuItem &item)
+{
+    // Its id stays taken: the menu bar's other entries keep theirs.
+    std::replace(m_menuItems.begin(), m_menuItems.end(), const_cast<TMenuItem *>(&item), static_cast<TMenuItem *>(nullptr));
+}
+
+std::vector<TMenuEntry> TForm::menuEntries(const std::vector<TMenuItem *> &items)
+{
+    std::vector<TMenuEntry> entries;
+    for (TMenuItem *item : items) {
+        TMenuEntry entry;
+        entry.Caption = item->Caption;
+        entry.Checked = item->Checked();
+        entry.Enabled = item->Enabled();
+        if (item->IsSeparator()) {
+            entry.Kind = TMenuEntry::Separator;
+        } else if (!item->Items().empty()) {
+            entry.Kind = TMenuEntry::Submenu;
+            entry.Items = menuEntries(item->Items());
+        } else {
+            entry.Kind = item->RadioItem() ? TMenuEntry::Radio
+                : item->AutoCheck() || item->Checked() ? TMenuEntry::Check
+                                                       : TMenuEntry::Command;
+        }
+        entry.Id = int(m_menuItems.size());
+        m_menuItems.push_back(item);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+void TForm::MouseMoved(TPoint at)
+{
+    if (OnMouseMove)
+        fire([this, at](TObject *sender) { OnMouseMove(sender, at.X, at.Y); }, this);
+}
+
+void TForm::MouseDown(TMouseButton button, TPoint at)
+{
+    if (OnMouseDown)
+        fire([this, button, at](TObject *sender) { OnMouseDown(sender, button, at.X, at.Y); }, this);
+}
+
+void TForm::MouseLeft()
+{
+    fire(OnMouseLeave, this);
+}
+
+bool TForm::KeyDown(TKey key)
+{
+    if (!OnKeyDown)
+        return false;
+    fire([this, &key](TObject *sender) { OnKeyDown(sender, key); }, this);
+    return key == vkUnknown;
+}
+
 void TForm::SetProperty(const String &name, const TValue &value)
 {
     static const char *const accepted[] = {
@@ -249,7 +420,10 @@ void TForm::SetProperty(const String &name, const TValue &value)
     } else if (name == "ClientHeight") {
         SetClientSize(std::max(ClientWidth(), 0), value.toInt());
     } else if (name == "BorderStyle") {
-        m_formPeer->SetFixedBorder(value.toIdent() == "bsSingle");
+        const String &style = value.toIdent();
+        if (style != "bsSingle" && style != "bsSizeable")
+            throw EReadError("Invalid property value " + style);
+        m_formPeer->SetFixedBorder(style == "bsSingle");
     } else if (name == "Menu") {
         m_menuName = value.toIdent();
     } else if (name == "Font.Name") {
@@ -274,6 +448,10 @@ void TForm::SetEvent(const String &name, TNotifyEvent handler)
         OnPaint = std::move(handler);
     else if (name == "OnResize")
         OnResize = std::move(handler);
+    else if (name == "OnClose")
+        OnClose = std::move(handler);
+    else if (name == "OnMouseLeave")
+        OnMouseLeave = std::move(handler);
     else
         TControl::SetEvent(name, std::move(handler));
 }
@@ -285,37 +463,23 @@ void TForm::InsertChild(TComponent *child)
         TControl::InsertChild(child);
 }
 
-namespace {
-
-// The controls that take the focus, in tab order: children by TabOrder,
-// depth first.
-void collectTabOrder(const TControl *parent, std::vector<TControlPeer *> &chain)
-{
-    std::vector<std::pair<int, TControl *>> ordered;
-    for (TControl *child : parent->Controls())
-        ordered.emplace_back(child->TabOrder(), child);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &[order, child] : ordered) {
-        if (child->Peer() && child->Peer()->TabStop())
-            chain.push_back(child->Peer());
-        collectTabOrder(child, chain);
-    }
-}
-
-} // namespace
-
 void TForm::Loaded()
 {
     if (!m_menuName.empty()) {
         auto *menu = dynamic_cast<TMainMenu *>(FindComponent(m_menuName));
         if (!menu)
             throw EReadError("Invalid property value " + m_menuName);
-        m_formPeer->SetMenu(*menu);
-        ClientResized();
+        m_menu = menu;
+        menu->m_form = this;
+        m_menuItems.clear();
+        m_formPeer->SetMenu(menuEntries(menu->Items()));
+        clientResized();
     }
-    std::vector<TControlPeer *> chain;
-    collectTabOrder(this, chain);
+    std::vector<TControl *> controls;
+    collectTabOrder(this, controls);
+    std::vector<TFocusPeer *> chain;
+    for (TControl *control : controls)
+        chain.push_back(control->FocusPeer());
     m_formPeer->SetTabOrder(chain);
     // The client area's geometry follows the window, not bounds of its own.
     AlignControls();

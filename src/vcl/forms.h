@@ -42,8 +42,14 @@ std::pair<const char *, std::function<bool(T &, TComponent *)>> published(const 
 
 // Files dropped on a form: their local paths, in the order of the drag.
 using TDropFilesEvent = std::function<void(TObject *Sender, const TStrings &Files)>;
+// A key pressed while the form itself has the focus; a handler that uses it
+// sets Key to 0.
+using TKeyEvent = std::function<void(TObject *Sender, TKey &Key)>;
+// The mouse over the form's client area, in client pixels.
+using TMouseMoveEvent = std::function<void(TObject *Sender, int X, int Y)>;
+using TMouseEvent = std::function<void(TObject *Sender, TMouseButton Button, int X, int Y)>;
 
-class TForm : public TControl {
+class TForm : public TControl, private TFormEvents {
 public:
     explicit TForm(TComponent *AOwner);
     ~TForm() override;
@@ -60,13 +66,27 @@ public:
     // The whole client area is cleared and repainted once the running
     // handler has returned.
     void Invalidate();
+    // Shows the window; the first control in tab order has the focus (the
+    // form itself when it has none).
     void Show();
-    // Closes the window; closing the main form ends the application.
+    // Hides the window and runs OnClose; closing the main form ends the
+    // application.
     void Close();
     bool Visible() const;
+    // Shows the window in front of the others, active.
+    void BringToFront();
 
     void Maximize();
     void Restore();
+
+    // The system's tooltip with this text near the client point; CancelHint
+    // takes it away.
+    void ActivateHint(const String &text, TPoint at);
+    void CancelHint();
+
+    // While OnPaint runs from the paint cycle, over a surface just cleared;
+    // false when a handler calls the paint handler itself, over what is shown.
+    bool InPaintCycle() const { return m_inPaintCycle; }
 
     // The client area as the window shows it, strips and labels included.
     TSurface ClientImage();
@@ -84,42 +104,61 @@ public:
     TNotifyEvent OnCreate;
     TNotifyEvent OnPaint;
     TNotifyEvent OnResize;
+    TNotifyEvent OnClose;  // after the window was closed (and hidden)
+    TKeyEvent OnKeyDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseDown;
+    TNotifyEvent OnMouseLeave;
     // While set, files dragged from a file manager may be dropped anywhere on
     // the window: a drag of existing local files, folders excepted, is taken
     // as a copy, and the handler runs once the drop is over, from the event
     // loop. Anything else dragged is refused. Unset, every drag is refused.
     TDropFilesEvent OnDropFiles;
 
-    // What the peer calls.
-    // The system wants the client area shown: a pending paint runs first.
-    void SystemPaint();
-    // The client area has a new size.
-    void ClientResized();
-    // The user closed the window (its close box, the system's close key).
-    void Closed();
-    // Of the files dragged over the window, those a drop would take: all of
-    // them when each is an existing local file, none otherwise.
-    TStrings DroppableFiles(const TStrings &files) const;
-    // Files were dropped; the handler runs from the message loop.
-    void FilesDropped(const TStrings &files);
-
 protected:
     TRect clientRect() const override;
 
 private:
     friend class TApplication;
+    friend class TMenuItem;
+    friend class TMainMenu;
 
     template <class T>
     void readDescription(T &form, const TFormClass<T> &info);
     void readDescriptionText(const String &className, const TPublishedNames &published);
     void doCreate();
     void paintCycle();
+    void menuItemChanged(const TMenuItem &item);
+    void menuItemGone(const TMenuItem &item);
+    void clientResized();
+    std::vector<TMenuEntry> menuEntries(const std::vector<TMenuItem *> &items);
+    TControl *focusedControl() const;
+    TControl *firstTabStop() const;
+    void focusFirst();
+
+    // What the peer calls (vcl/peerevents.h).
+    const TSurface &Paint() override;
+    void Resized() override { clientResized(); }
+    void CloseRequested() override { Close(); }
+    void ActiveChanged(bool active) override;
+    TStrings DroppableFiles(const TStrings &files) override;
+    void FilesDropped(const TStrings &files) override;
+    void MenuClicked(int id) override;
+    void MouseMoved(TPoint at) override;
+    void MouseDown(TMouseButton button, TPoint at) override;
+    void MouseLeft() override;
+    bool KeyDown(TKey key) override;
 
     TFormPeer *m_formPeer;
     TSurface m_surface;
     TColor m_color;
     bool m_invalid = true;
     bool m_paintQueued = false;
+    bool m_inPaintCycle = false;
+    TRect m_changed;                    // what the surface changed since the window last showed it
+    TMainMenu *m_menu = nullptr;        // the menu bar, once the description named it
+    std::vector<TMenuItem *> m_menuItems;  // the menu's items by the id their entries carry
+    TControl *m_lastFocus = nullptr;    // the control with the focus when the window was left
     String m_menuName;
     String m_fontName;
     int m_fontHeight = 0;

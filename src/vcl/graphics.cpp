@@ -159,8 +159,74 @@ void TCanvas::LineTo(int32_t X, int32_t Y)
             }
         }
     }
-    if (OnChange)
-        OnChange();
+    // The box of the two ends, as far as it lies on the surface.
+    const int64_t left = std::max<int64_t>(std::min(from.X, X), 0);
+    const int64_t top = std::max<int64_t>(std::min(from.Y, Y), 0);
+    const int64_t right = std::min<int64_t>(std::max(from.X, X), int64_t(m_surface->Width()) - 1);
+    const int64_t bottom = std::min<int64_t>(std::max(from.Y, Y), int64_t(m_surface->Height()) - 1);
+    if (left <= right && top <= bottom)
+        changed(TRect{int(left), int(top), int(right - left + 1), int(bottom - top + 1)});
+}
+
+void TCanvas::changed(const TRect &area)
+{
+    const TRect visible = Intersection(area, TRect{0, 0, m_surface->Width(), m_surface->Height()});
+    if (OnChange && !visible.Empty())
+        OnChange(visible);
+}
+
+void TCanvas::FillRect(const TRect &rect)
+{
+    const TRect visible = Intersection(rect, TRect{0, 0, m_surface->Width(), m_surface->Height()});
+    if (visible.Empty())
+        return;
+    const TPixel pixel = ColorToPixel(Brush->Color);
+    for (int y = visible.Top; y < visible.Bottom(); ++y)
+        std::fill(m_surface->Row(y) + visible.Left, m_surface->Row(y) + visible.Right(), pixel);
+    changed(visible);
+}
+
+TSize TCanvas::TextExtent(const std::string &Text)
+{
+    return m_text && !Text.empty() ? m_text->Measure(Font->Spec(), Text) : TSize{};
+}
+
+void TCanvas::TextOut(int X, int Y, const std::string &Text)
+{
+    if (!m_text || Text.empty())
+        return;
+    const TRect surface{0, 0, m_surface->Width(), m_surface->Height()};
+    const TRect clip = ClipRect.Empty() ? surface : Intersection(ClipRect, surface);
+    if (clip.Empty())
+        return;
+    m_text->Draw(*m_surface, TPoint{X, Y}, Text, Font->Spec(), Font->Color, clip);
+    const TSize extent = m_text->Measure(Font->Spec(), Text);
+    changed(Intersection(TRect{X, Y, extent.cx, extent.cy}, clip));
+}
+
+// ---------------------------------------------------------------------------
+// Rectangles
+
+TRect Intersection(const TRect &a, const TRect &b)
+{
+    const int64_t left = std::max<int64_t>(a.Left, b.Left);
+    const int64_t top = std::max<int64_t>(a.Top, b.Top);
+    const int64_t right = std::min<int64_t>(int64_t(a.Left) + a.Width, int64_t(b.Left) + b.Width);
+    const int64_t bottom = std::min<int64_t>(int64_t(a.Top) + a.Height, int64_t(b.Top) + b.Height);
+    if (right <= left || bottom <= top)
+        return TRect{};
+    return TRect{int(left), int(top), int(right - left), int(bottom - top)};
+}
+
+TRect Union(const TRect &a, const TRect &b)
+{
+    if (a.Empty())
+        return b;
+    if (b.Empty())
+        return a;
+    const int left = std::min(a.Left, b.Left);
+    const int top = std::min(a.Top, b.Top);
+    return TRect{left, top, std::max(a.Right(), b.Right()) - left, std::max(a.Bottom(), b.Bottom()) - top};
 }
 
 } // namespace vcl

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vcl {
@@ -54,7 +55,20 @@ struct TRect {
     int Height = 0;
     int Right() const { return Left + Width; }    // one past the last column
     int Bottom() const { return Top + Height; }   // one past the last row
+    bool Empty() const { return Width <= 0 || Height <= 0; }
+    bool Contains(TPoint p) const { return p.X >= Left && p.X < Right() && p.Y >= Top && p.Y < Bottom(); }
     friend bool operator==(const TRect &, const TRect &) = default;
+};
+
+// The part both rectangles cover (empty when they do not meet), and the
+// smallest rectangle that holds both (an empty one adds nothing).
+TRect Intersection(const TRect &a, const TRect &b);
+TRect Union(const TRect &a, const TRect &b);
+
+struct TSize {
+    int cx = 0;
+    int cy = 0;
+    friend bool operator==(const TSize &, const TSize &) = default;
 };
 
 // Width × Height pixels, row by row from the top, no padding.
@@ -91,6 +105,37 @@ public:
     TColor Color = clBlack;  // lines are always 1 pixel wide and solid
 };
 
+class TBrush {
+public:
+    TColor Color = clWhite;  // what FillRect fills with
+};
+
+// Text is drawn in the system's user-interface font, at its usual size.
+struct TFontSpec {
+    bool Bold = false;
+    friend bool operator==(const TFontSpec &, const TFontSpec &) = default;
+};
+
+class TFont {
+public:
+    TColor Color = clBlack;
+    bool Bold = false;
+    TFontSpec Spec() const { return TFontSpec{Bold}; }
+};
+
+// Measures and draws text in the system's font on a surface: the running
+// system's own text rasterizer, which the platform provides.
+class TTextRenderer {
+public:
+    virtual ~TTextRenderer() = default;
+    // The text's advance and line height in pixels; 0 wide when empty.
+    virtual TSize Measure(const TFontSpec &font, const std::string &text) = 0;
+    // Draws the line with its top left corner at `at`, touching no pixel
+    // outside `clip` (nor outside the surface).
+    virtual void Draw(TSurface &surface, TPoint at, const std::string &text, const TFontSpec &font,
+                          TColor color, const TRect &clip) = 0;
+};
+
 class TCanvas {
 public:
     explicit TCanvas(TSurface *surface) : m_surface(surface) {}
@@ -98,6 +143,8 @@ public:
     TCanvas &operator=(const TCanvas &) = delete;
 
     TPen *const Pen = &m_pen;
+    TBrush *const Brush = &m_brush;
+    TFont *const Font = &m_font;
 
     void MoveTo(int32_t X, int32_t Y);
     // A straight line from the current position to (X, Y), which becomes the
@@ -110,18 +157,38 @@ public:
     void LineTo(int32_t X, int32_t Y);
     TPoint PenPos() const { return m_pos; }
 
-    // Called after every change to the surface, so the window can schedule
-    // a repaint. Tests also use it to see the drawing as it happens.
-    std::function<void()> OnChange;
+    // Fills the rectangle, clipped to the surface, with Brush->Color.
+    void FillRect(const TRect &rect);
+
+    // Text in the system's font, Font->Color, its top left corner at (X, Y);
+    // nothing is drawn outside the clip rectangle. Without a text renderer
+    // (a canvas of no platform) text takes no room and draws nothing.
+    void TextOut(int X, int Y, const std::string &Text);
+    TSize TextExtent(const std::string &Text);
+    int TextWidth(const std::string &Text) { return TextExtent(Text).cx; }
+    int TextHeight(const std::string &Text) { return TextExtent(Text).cy; }
+    void SetTextRenderer(TTextRenderer *renderer) { m_text = renderer; }
+    // Text is drawn inside this rectangle only; the whole surface when empty.
+    TRect ClipRect;
+
+    // Called after every change to the surface with the part that changed,
+    // so the window can schedule a repaint of it. Tests also use it to see
+    // the drawing as it happens.
+    std::function<void(const TRect &changed)> OnChange;
     // Sees every MoveTo and LineTo, for tests that check a polyline's vertices.
     std::function<void(bool isLine, TPoint point)> OnTrace;
 
 private:
     void hLine(int64_t y, int64_t x0, int64_t x1);
 
+    void changed(const TRect &area);
+
     TSurface *m_surface;
     TPen m_pen;
+    TBrush m_brush;
+    TFont m_font;
     TPoint m_pos;
+    TTextRenderer *m_text = nullptr;
 };
 
 } // namespace vcl

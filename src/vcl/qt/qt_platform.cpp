@@ -4,27 +4,32 @@
 //  [x] the application: one QApplication, the Fusion style and its palette on
 //      every desktop, the application icon; the message loop, posted calls
 //  [x] forms: a top-level QWidget with a QMenuBar over a client area that
-//      shows the form's surface; a fixed border; maximize and restore;
-//      closing; drops of local files, always taken as a copy
+//      shows the form's surface; a fixed or a sizeable border; maximize and
+//      restore; closing; activation; drops of local files, always taken as
+//      a copy; the mouse over the client area and keys while it has the
+//      focus; the system's tooltip (QToolTip)
 //  [x] panels (QFrame), labels (QLabel), the memo (QPlainTextEdit: every
-//      edit, and leaving it for another control of the window), push
-//      buttons (QPushButton), speed buttons (QToolButton, never focused,
-//      with their glyph), the tab order
-//  [x] the menu bar (QMenuBar, QAction)
-//  [x] the open dialog (QFileDialog: filters in any letter case, the
-//      starting folder, the save folders in its side panel, the last name)
+//      edit, and where the focus went when it left), push buttons
+//      (QPushButton), speed buttons (QToolButton, never focused, with their
+//      glyph), the tab order
+//  [x] the menu bar (QMenuBar, QAction): commands, check items, radio
+//      groups (QActionGroup), separators, submenus
+//  [x] the file dialogs (QFileDialog: filters in any letter case, the
+//      starting folder, the save folders in its side panel, the last name;
+//      the chosen filter's extension for a name saved without one)
 //  [x] message boxes (QMessageBox)
 //  [x] timers (QTimer)
-//  [x] system colours from the palette; PNG files (QImage)
+//  [x] text on a surface in the application's font (QPainter on the
+//      surface's own pixels)
+//  [x] system colours from the palette; PNG encoding (QImage)
 //  [ ] the system's own colours and look: the same look everywhere is
 //      chosen on purpose, so that the window and the command line's picture
 //      agree on every desktop
 #include "vcl/qt/qtpeers.h"
 
-#include "vcl/dialogs.h"
-#include "vcl/forms.h"
-
 #include <QAbstractItemModel>
+#include <QActionGroup>
+#include <QBuffer>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDirIterator>
@@ -51,6 +56,7 @@
 #include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 
 #include <cstdio>
@@ -128,6 +134,28 @@ Qt::Alignment qtAlignment(TAlignment alignment)
     return Qt::AlignLeft;
 }
 
+QRect qtRect(const TRect &rect)
+{
+    return QRect(rect.Left, rect.Top, rect.Width, rect.Height);
+}
+
+// The layer's keys (Windows virtual-key codes) for Qt's.
+TKey layerKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left: return vkLeft;
+    case Qt::Key_Right: return vkRight;
+    case Qt::Key_Up: return vkUp;
+    case Qt::Key_Down: return vkDown;
+    case Qt::Key_Home: return vkHome;
+    case Qt::Key_End: return vkEnd;
+    case Qt::Key_Escape: return vkEscape;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return vkReturn;
+    }
+    return vkUnknown;
+}
+
 // Every peer of this backend shows one widget, and places its children in
 // another (the same, but for a form).
 class QtWidgets {
@@ -150,10 +178,7 @@ public:
     ~QtPeer() override { delete m_widget.data(); }
 
     QWidget *widget() const override { return m_widget; }
-    void SetBounds(const TRect &bounds) override
-    {
-        m_widget->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
-    }
+    void SetBounds(const TRect &bounds) override { m_widget->setGeometry(qtRect(bounds)); }
 
 protected:
     Widget *typed() const { return m_widget; }
@@ -161,6 +186,26 @@ protected:
 private:
     QPointer<Widget> m_widget;
 };
+
+// A peer of a control that takes the focus. Focused means the control its
+// window gives the keys to, whether or not the window is active now.
+template <class Base, class Widget>
+class QtFocusPeer : public QtPeer<Base, Widget> {
+public:
+    using QtPeer<Base, Widget>::QtPeer;
+    void SetFocus() override { this->typed()->setFocus(Qt::OtherFocusReason); }
+    bool Focused() const override { return this->typed()->window()->focusWidget() == this->typed(); }
+};
+
+// Reports the focus leaving `widget`: for another widget of its window, or
+// for anything else. Gone with the widget.
+void watchFocus(QWidget *widget, TControlEvents &events)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, widget, [&events, widget](QWidget *old, QWidget *now) {
+        if (old == widget)
+            events.FocusLost(now && now->window() == widget->window());
+    });
+}
 
 // ---------------------------------------------------------------------------
 // Controls
@@ -188,7 +233,7 @@ public:
     }
 };
 
-class LabelPeer : public QtPeer<TControlPeer, QLabel> {
+class LabelPeer : public QtPeer<TLabelPeer, QLabel> {
 public:
     explicit LabelPeer(QWidget *parent) : QtPeer(new QLabel(parent))
     {
@@ -197,7 +242,6 @@ public:
         typed()->setFocusPolicy(Qt::NoFocus);
     }
     void SetText(const String &text) override { typed()->setText(toQString(text)); }
-    String Text() const override { return fromQString(typed()->text()); }
     void SetAlignment(TAlignment alignment) override { typed()->setAlignment(qtAlignment(alignment) | Qt::AlignTop); }
     int TextWidth(const String &text) const override
     {
@@ -205,9 +249,9 @@ public:
     }
 };
 
-class MemoPeer : public QtPeer<TControlPeer, QPlainTextEdit> {
+class MemoPeer : public QtFocusPeer<TMemoPeer, QPlainTextEdit> {
 public:
-    MemoPeer(TMemo &memo, QWidget *parent) : QtPeer(new QPlainTextEdit(parent))
+    MemoPeer(TControlEvents &events, QWidget *parent) : QtFocusPeer(new QPlainTextEdit(parent))
     {
         QPlainTextEdit *edit = typed();
         edit->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -222,22 +266,16 @@ public:
         // to the form.
         edit->setAcceptDrops(false);
         edit->viewport()->setAcceptDrops(false);
-
-        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [&memo] { memo.Change(); });
-        // The memo is left when the focus goes to another control of its own
-        // window. A dialog or another application taking the focus is not a
-        // change of control: the focus comes back here when they close.
-        m_focusWatch = QObject::connect(qApp, &QApplication::focusChanged, edit, [&memo, edit](QWidget *old, QWidget *now) {
-            if (old == edit && now && now->window() == edit->window())
-                memo.DoExit();
-        });
+        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [&events] { events.TextEdited(); });
+        watchFocus(edit, events);
     }
     ~MemoPeer() override
     {
         // Losing the focus on the way out is no edit of the user's.
-        QObject::disconnect(m_focusWatch);
-        if (typed())
+        if (typed()) {
             typed()->blockSignals(true);
+            QObject::disconnect(qApp, nullptr, typed(), nullptr);
+        }
     }
     String Text() const override
     {
@@ -255,33 +293,32 @@ public:
         const QSignalBlocker blocker(typed());
         typed()->document()->setDefaultTextOption(option);
     }
-    bool TabStop() const override { return true; }
-
-private:
-    QMetaObject::Connection m_focusWatch;
 };
 
-class ButtonPeer : public QtPeer<TControlPeer, QPushButton> {
+class ButtonPeer : public QtFocusPeer<TButtonPeer, QPushButton> {
 public:
-    ButtonPeer(TButton &button, QWidget *parent) : QtPeer(new QPushButton(parent))
+    ButtonPeer(TControlEvents &events, QWidget *parent) : QtFocusPeer(new QPushButton(parent))
     {
         typed()->setFocusPolicy(Qt::StrongFocus);
         typed()->setAutoDefault(false);
-        QObject::connect(typed(), &QPushButton::clicked, typed(), [&button] { button.DoClick(); });
+        QObject::connect(typed(), &QPushButton::clicked, typed(), [&events] { events.Clicked(); });
+    }
+    ~ButtonPeer() override
+    {
+        if (typed())
+            QObject::disconnect(qApp, nullptr, typed(), nullptr);
     }
     void SetText(const String &text) override { typed()->setText(toQString(text)); }
-    String Text() const override { return fromQString(typed()->text()); }
     void Click() override { typed()->click(); }
-    bool TabStop() const override { return true; }
 };
 
 class SpeedButtonPeer : public QtPeer<TSpeedButtonPeer, QToolButton> {
 public:
-    SpeedButtonPeer(TSpeedButton &button, QWidget *parent) : QtPeer(new QToolButton(parent))
+    SpeedButtonPeer(TControlEvents &events, QWidget *parent) : QtPeer(new QToolButton(parent))
     {
         typed()->setFocusPolicy(Qt::NoFocus);
         typed()->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        QObject::connect(typed(), &QToolButton::clicked, typed(), [&button] { button.DoClick(); });
+        QObject::connect(typed(), &QToolButton::clicked, typed(), [&events] { events.Clicked(); });
     }
     void Click() override { typed()->click(); }
     void SetGlyph(const TSurface &face, TPixel transparent) override
@@ -303,10 +340,10 @@ class FormPeer;
 // The form's window: a menu bar over the client area.
 class FormWindow : public QWidget {
 public:
-    FormWindow(TForm &form, FormPeer &peer)
+    FormWindow(TFormEvents &events, FormPeer &peer)
         : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-          m_form(form), m_peer(peer), m_menuBar(new QMenuBar(this))
+          m_events(events), m_peer(peer), m_menuBar(new QMenuBar(this))
     {
         m_menuBar->hide();
         // The window takes the drags itself: its controls do not accept
@@ -319,9 +356,7 @@ public:
 
     void setClientSize(QSize size)
     {
-        m_normalSize = QSize(size.width(), size.height() + m_menuBar->heightForWidth(size.width()));
-        if (m_menuBar->isHidden())
-            m_normalSize = size;
+        m_normalSize = QSize(size.width(), size.height() + (m_menuBar->isHidden() ? 0 : m_menuBar->heightForWidth(size.width())));
         resize(m_normalSize);
         layoutChildren();
     }
@@ -346,10 +381,27 @@ protected:
         }
     }
 
+    // The layer decides what closing means; it hides the window itself.
     void closeEvent(QCloseEvent *event) override
     {
-        event->accept();
-        m_form.Closed();
+        event->ignore();
+        m_events.CloseRequested();
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::ActivationChange)
+            m_events.ActiveChanged(isActiveWindow());
+        QWidget::changeEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const TKey key = layerKey(event->key());
+        if (key != vkUnknown && m_events.KeyDown(key))
+            event->accept();
+        else
+            event->ignore();
     }
 
     void dragEnterEvent(QDragEnterEvent *event) override { takeOrRefuse(event); }
@@ -359,7 +411,7 @@ protected:
     {
         const TStrings files = takeOrRefuse(event);
         if (!files.empty())
-            m_form.FilesDropped(files);
+            m_events.FilesDropped(files);
     }
 
 private:
@@ -380,7 +432,7 @@ private:
                 files.push_back(fromQFileName(url.toLocalFile()));
             }
         }
-        files = m_form.DroppableFiles(files);
+        files = m_events.DroppableFiles(files);
         if (files.empty() || !(event->possibleActions() & Qt::CopyAction)) {
             event->ignore();
             return {};
@@ -390,42 +442,78 @@ private:
         return files;
     }
 
-    TForm &m_form;
+    TFormEvents &m_events;
     FormPeer &m_peer;
     QMenuBar *m_menuBar;
     QSize m_normalSize;
 };
 
-// The client area shows the form's surface.
+// The client area shows the form's surface, and reports the mouse over it.
 class ClientArea : public QWidget {
 public:
-    ClientArea(TForm &form, QWidget *parent) : QWidget(parent), m_form(form)
+    ClientArea(TFormEvents &events, QWidget *parent) : QWidget(parent), m_events(events)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::NoFocus);
+        setMouseTracking(true);
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
-        m_form.SystemPaint();
-        const TSurface &surface = m_form.Surface();
+        const TSurface &surface = m_events.Paint();
         if (surface.Empty())
             return;
         const QImage image(reinterpret_cast<const uchar *>(surface.Bits()), surface.Width(), surface.Height(),
                            surface.Width() * 4, QImage::Format_RGB32);
         QPainter painter(this);
+        painter.setClipRegion(event->region());
         painter.drawImage(0, 0, image);
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        const QPoint at = event->position().toPoint();
+        // Moves over a child control reach here only when it ignores them.
+        if (childAt(at))
+            m_events.MouseLeft();
+        else
+            m_events.MouseMoved(TPoint{at.x(), at.y()});
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const QPoint at = event->position().toPoint();
+        if (childAt(at))
+            return;
+        TMouseButton button = TMouseButton::Left;
+        if (event->button() == Qt::RightButton)
+            button = TMouseButton::Right;
+        else if (event->button() == Qt::MiddleButton)
+            button = TMouseButton::Middle;
+        m_events.MouseDown(button, TPoint{at.x(), at.y()});
+    }
+    void leaveEvent(QEvent *) override { m_events.MouseLeft(); }
+    // Entering a control over the client area leaves the client area.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Enter && watched->parent() == this)
+            m_events.MouseLeft();
+        return false;
+    }
+    void childEvent(QChildEvent *event) override
+    {
+        if (event->added() && event->child()->isWidgetType())
+            event->child()->installEventFilter(this);
+        QWidget::childEvent(event);
     }
 
 private:
-    TForm &m_form;
+    TFormEvents &m_events;
 };
 
 class FormPeer : public TFormPeer, public QtWidgets {
 public:
-    explicit FormPeer(TForm &form)
-        : m_form(form), m_window(new FormWindow(form, *this)), m_client(new ClientArea(form, m_window))
+    explicit FormPeer(TFormEvents &events)
+        : m_events(events), m_window(new FormWindow(events, *this)), m_client(new ClientArea(events, m_window))
     {
     }
     ~FormPeer() override { delete m_window; }
@@ -434,6 +522,8 @@ public:
     FormWindow *window() const { return m_window; }
 
     void SetBounds(const TRect &) override {}
+    void SetFocus() override { m_client->setFocus(Qt::OtherFocusReason); }
+    bool Focused() const override { return m_window->focusWidget() == m_client; }
     void SetCaption(const String &caption) override { m_window->setWindowTitle(toQString(caption)); }
     String Caption() const override { return fromQString(m_window->windowTitle()); }
     void SetPosition(int left, int top) override { m_window->move(left, top); }
@@ -457,45 +547,41 @@ public:
             font.setPixelSize(pixelHeight);
         m_window->setFont(font);
     }
-    void SetMenu(TMainMenu &menu) override
+    void SetMenu(const std::vector<TMenuEntry> &bar) override
     {
-        QMenuBar *bar = m_window->menuBar();
-        bar->clear();
-        for (TMenuItem *item : menu.Items()) {
-            if (item->Items().empty()) {
-                QAction *action = bar->addAction(toQString(item->Caption));
-                action->setObjectName(toQString(item->Name));
-                QObject::connect(action, &QAction::triggered, bar, [item] { item->Click(); });
-            } else {
-                QMenu *sub = bar->addMenu(toQString(item->Caption));
-                sub->setObjectName(toQString(item->Name));
-                addItems(sub, item->Items());
-            }
-        }
-        bar->show();
+        QMenuBar *menuBar = m_window->menuBar();
+        menuBar->clear();
+        m_actions.clear();
+        addEntries(menuBar, bar);
+        menuBar->show();
         SetClientSize(ClientWidth(), ClientHeight());
     }
-    void SetTabOrder(const std::vector<TControlPeer *> &chain) override
+    void SetMenuState(int id, bool checked, bool enabled) override
+    {
+        const auto found = m_actions.find(id);
+        if (found == m_actions.end() || !found->second)
+            return;
+        QAction *action = found->second;
+        const QSignalBlocker blocker(action);
+        if (action->isCheckable())
+            action->setChecked(checked);
+        action->setEnabled(enabled);
+    }
+    void SetTabOrder(const std::vector<TFocusPeer *> &chain) override
     {
         for (size_t i = 1; i < chain.size(); ++i)
             QWidget::setTabOrder(dynamic_cast<QtWidgets *>(chain[i - 1])->widget(),
                                  dynamic_cast<QtWidgets *>(chain[i])->widget());
     }
-    void Show() override
-    {
-        m_window->show();
-        // A new window puts the focus in its first control in tab order.
-        if (!m_window->focusWidget()) {
-            for (QWidget *w = m_window->nextInFocusChain(); w != m_window; w = w->nextInFocusChain()) {
-                if (w->focusPolicy() & Qt::TabFocus && w->isEnabled() && w->isVisibleTo(m_window)) {
-                    w->setFocus(Qt::ActiveWindowFocusReason);
-                    break;
-                }
-            }
-        }
-    }
+    void Show() override { m_window->show(); }
     void Hide() override { m_window->hide(); }
     bool Visible() const override { return m_window->isVisible(); }
+    void BringToFront() override
+    {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    }
     void Maximize() override
     {
         m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
@@ -503,8 +589,17 @@ public:
             m_window->showMaximized();
     }
     void Restore() override { m_window->showNormal(); }
-    void SurfaceChanged() override { m_client->update(); }
+    void SurfaceChanged(const TRect &area) override { m_client->update(qtRect(area)); }
     TSurface ClientImage() override { return fromQImage(m_client->grab().toImage()); }
+    void ShowHint(const String &text, TPoint at) override
+    {
+        QToolTip::showText(m_client->mapToGlobal(QPoint(at.X, at.Y)), toQString(text), m_client);
+    }
+    void HideHint() override
+    {
+        if (QToolTip::isVisible())
+            QToolTip::hideText();
+    }
 
     void layout()
     {
@@ -512,28 +607,51 @@ public:
         if (!m_window->menuBar()->isHidden())
             m_window->menuBar()->setGeometry(0, 0, m_window->width(), menu);
         m_client->setGeometry(0, menu, m_window->width(), std::max(0, m_window->height() - menu));
-        m_form.ClientResized();
+        m_events.Resized();
     }
 
 private:
-    static void addItems(QMenu *menu, const std::vector<TMenuItem *> &items)
+    // Puts the entries in the menu bar or a menu. Radio entries next to each
+    // other make one group, of which one is checked.
+    template <class Menu>
+    void addEntries(Menu *menu, const std::vector<TMenuEntry> &entries)
     {
-        for (TMenuItem *item : items) {
-            if (item->IsSeparator()) {
+        QActionGroup *group = nullptr;
+        for (const TMenuEntry &entry : entries) {
+            if (entry.Kind != TMenuEntry::Radio)
+                group = nullptr;
+            if (entry.Kind == TMenuEntry::Separator) {
                 menu->addSeparator();
-            } else if (!item->Items().empty()) {
-                addItems(menu->addMenu(toQString(item->Caption)), item->Items());
-            } else {
-                QAction *action = menu->addAction(toQString(item->Caption));
-                action->setObjectName(toQString(item->Name));
-                QObject::connect(action, &QAction::triggered, menu, [item] { item->Click(); });
+                continue;
             }
+            if (entry.Kind == TMenuEntry::Submenu) {
+                QMenu *sub = menu->addMenu(toQString(entry.Caption));
+                sub->setEnabled(entry.Enabled);
+                m_actions[entry.Id] = sub->menuAction();
+                addEntries(sub, entry.Items);
+                continue;
+            }
+            QAction *action = menu->addAction(toQString(entry.Caption));
+            action->setEnabled(entry.Enabled);
+            if (entry.Kind == TMenuEntry::Check || entry.Kind == TMenuEntry::Radio) {
+                action->setCheckable(true);
+                action->setChecked(entry.Checked);
+            }
+            if (entry.Kind == TMenuEntry::Radio) {
+                if (!group)
+                    group = new QActionGroup(menu);
+                group->addAction(action);
+            }
+            m_actions[entry.Id] = action;
+            const int id = entry.Id;
+            QObject::connect(action, &QAction::triggered, m_window, [this, id] { m_events.MenuClicked(id); });
         }
     }
 
-    TForm &m_form;
+    TFormEvents &m_events;
     FormWindow *m_window;
     ClientArea *m_client;
+    std::map<int, QPointer<QAction>> m_actions;  // the menu's entries by their ids
 };
 
 void FormWindow::layoutChildren()
@@ -542,15 +660,66 @@ void FormWindow::layoutChildren()
 }
 
 // ---------------------------------------------------------------------------
-// The open dialog
+// Timers
+
+class TimerPeer : public TTimerPeer {
+public:
+    TimerPeer(int milliseconds, TTimerEvents &events)
+    {
+        m_timer.setInterval(milliseconds);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [&events] { events.Tick(); });
+        m_timer.start();
+    }
+    void Stop() override { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+};
+
+// ---------------------------------------------------------------------------
+// Text on a surface
+
+class TextRenderer : public TTextRenderer {
+public:
+    TSize Measure(const TFontSpec &spec, const std::string &text) override
+    {
+        const QFontMetrics metrics(font(spec));
+        return TSize{metrics.horizontalAdvance(toQString(text)), metrics.height()};
+    }
+    void Draw(TSurface &surface, TPoint at, const std::string &text, const TFontSpec &spec, TColor color,
+                  const TRect &clip) override
+    {
+        if (surface.Empty())
+            return;
+        QImage image(reinterpret_cast<uchar *>(surface.Bits()), surface.Width(), surface.Height(), surface.Width() * 4,
+                     QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setClipRect(qtRect(clip));
+        const QFont chosen = font(spec);
+        painter.setFont(chosen);
+        painter.setPen(QColor::fromRgb(toQRgb(color)));
+        painter.drawText(QPoint(at.X, at.Y + QFontMetrics(chosen).ascent()), toQString(text));
+    }
+
+private:
+    static QFont font(const TFontSpec &spec)
+    {
+        QFont font = QApplication::font();
+        font.setBold(spec.Bold);
+        return font;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The file dialogs
 
 // "Civ III Save (.SAV)|*.SAV" as Qt name filters. Saves copied from Windows
 // keep any mix of letter case, so on file systems that tell case apart each
 // pattern matches its extension in every case.
-QStringList qtNameFilters(const TOpenDialog &dialog)
+QStringList qtNameFilters(const TFileDialogOptions &options)
 {
     QStringList filters;
-    for (const auto &[description, patterns] : dialog.FilterEntries()) {
+    for (const auto &[description, patterns] : options.Filters) {
         QStringList anyCasePatterns;
         for (const String &pattern : patterns) {
             QString anyCase;
@@ -593,13 +762,13 @@ void nameShortcuts(QAbstractItemModel *model, const std::vector<QtShortcut> &sho
     }
 }
 
-void addShortcuts(QFileDialog &dialog, const std::vector<TOpenDialog::TShortcut> &wanted)
+void addShortcuts(QFileDialog &dialog, const std::vector<TFileDialogOptions::TPlace> &wanted)
 {
     if (wanted.empty())
         return;
     std::vector<QtShortcut> shortcuts;
     QList<QUrl> urls = dialog.sidebarUrls();
-    for (const TOpenDialog::TShortcut &shortcut : wanted) {
+    for (const TFileDialogOptions::TPlace &shortcut : wanted) {
         const QUrl url = QUrl::fromLocalFile(toQFileName(shortcut.Folder));
         shortcuts.push_back({toQString(shortcut.Caption), url});
         if (!urls.contains(url))
@@ -615,9 +784,47 @@ void addShortcuts(QFileDialog &dialog, const std::vector<TOpenDialog::TShortcut>
                      [model, shortcuts] { nameShortcuts(model, shortcuts); });
 }
 
-QWidget *ownerWindow(TForm *owner)
+QWidget *ownerWindow(TFormPeer *owner)
 {
-    return owner ? windowOf(*owner) : nullptr;
+    auto *peer = dynamic_cast<FormPeer *>(owner);
+    return peer ? peer->window() : nullptr;
+}
+
+// What both dialogs show: the filters, the folder, the places, the name.
+void prepareDialog(QFileDialog &dialog, const TFileDialogOptions &options)
+{
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    const QStringList filters = qtNameFilters(options);
+    dialog.setNameFilters(filters);
+    if (options.FilterIndex >= 1 && options.FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[options.FilterIndex - 1]);
+    if (!options.Folder.empty())
+        dialog.setDirectory(toQFileName(options.Folder));
+    addShortcuts(dialog, options.Places);
+    if (!options.FileName.empty()) {
+        const QFileInfo last(toQFileName(options.FileName));
+        if (!last.path().isEmpty() && last.path() != QLatin1String("."))
+            dialog.setDirectory(last.absolutePath());
+        dialog.selectFile(last.fileName());
+    }
+}
+
+TFileDialogResult runDialog(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return TFileDialogResult{fromQFileName(dialog.selectedFiles().constFirst()),
+                             int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1};
+}
+
+// The extension a filter's first pattern gives ("*.png" gives "png").
+QString filterSuffix(const TFileDialogOptions &options, int index)
+{
+    if (index < 1 || size_t(index) > options.Filters.size() || options.Filters[size_t(index - 1)].second.empty())
+        return toQString(options.DefaultExt);
+    const QString pattern = toQString(options.Filters[size_t(index - 1)].second.front());
+    const qsizetype dot = pattern.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 || pattern.mid(dot + 1).contains(QLatin1Char('*')) ? toQString(options.DefaultExt) : pattern.mid(dot + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -663,6 +870,8 @@ public:
         // desktop and by the command-line tool.
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(QApplication::style()->standardPalette());
+        // The layer decides when the program ends: when its main form closes.
+        QApplication::setQuitOnLastWindowClosed(false);
         QIcon icon;
         QDirIterator sizes(QStringLiteral(":/MAINICON"));
         while (sizes.hasNext())
@@ -670,32 +879,35 @@ public:
         if (!icon.isNull())
             QApplication::setWindowIcon(icon);
     }
-    void Finalize() override
-    {
-        m_timers.clear();
-        m_qt.reset();
-    }
+    void Finalize() override { m_qt.reset(); }
 
-    std::unique_ptr<TFormPeer> CreateFormPeer(TForm &form) override { return std::make_unique<FormPeer>(form); }
-    std::unique_ptr<TPanelPeer> CreatePanelPeer(TPanel &, TControlPeer &parent) override
+    std::unique_ptr<TFormPeer> CreateFormPeer(TFormEvents &events) override
+    {
+        return std::make_unique<FormPeer>(events);
+    }
+    std::unique_ptr<TPanelPeer> CreatePanelPeer(TControlPeer &parent) override
     {
         return std::make_unique<PanelPeer>(parentWidget(parent));
     }
-    std::unique_ptr<TControlPeer> CreateLabelPeer(TLabel &, TControlPeer &parent) override
+    std::unique_ptr<TLabelPeer> CreateLabelPeer(TControlPeer &parent) override
     {
         return std::make_unique<LabelPeer>(parentWidget(parent));
     }
-    std::unique_ptr<TControlPeer> CreateMemoPeer(TMemo &memo, TControlPeer &parent) override
+    std::unique_ptr<TMemoPeer> CreateMemoPeer(TControlEvents &events, TControlPeer &parent) override
     {
-        return std::make_unique<MemoPeer>(memo, parentWidget(parent));
+        return std::make_unique<MemoPeer>(events, parentWidget(parent));
     }
-    std::unique_ptr<TControlPeer> CreateButtonPeer(TButton &button, TControlPeer &parent) override
+    std::unique_ptr<TButtonPeer> CreateButtonPeer(TControlEvents &events, TControlPeer &parent) override
     {
-        return std::make_unique<ButtonPeer>(button, parentWidget(parent));
+        return std::make_unique<ButtonPeer>(events, parentWidget(parent));
     }
-    std::unique_ptr<TSpeedButtonPeer> CreateSpeedButtonPeer(TSpeedButton &button, TControlPeer &parent) override
+    std::unique_ptr<TSpeedButtonPeer> CreateSpeedButtonPeer(TControlEvents &events, TControlPeer &parent) override
     {
-        return std::make_unique<SpeedButtonPeer>(button, parentWidget(parent));
+        return std::make_unique<SpeedButtonPeer>(events, parentWidget(parent));
+    }
+    std::unique_ptr<TTimerPeer> CreateTimer(int milliseconds, TTimerEvents &events) override
+    {
+        return std::make_unique<TimerPeer>(milliseconds, events);
     }
 
     void Run() override { QApplication::exec(); }
@@ -710,99 +922,98 @@ public:
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
     }
 
-    int StartTimer(int milliseconds, std::function<void()> tick) override
-    {
-        auto timer = std::make_unique<QTimer>();
-        timer->setInterval(milliseconds);
-        QObject::connect(timer.get(), &QTimer::timeout, timer.get(), std::move(tick));
-        timer->start();
-        const int id = ++m_lastTimer;
-        m_timers[id] = std::move(timer);
-        return id;
-    }
-    void StopTimer(int timer) override { m_timers.erase(timer); }
-
-    String ExecuteOpenDialog(const TOpenDialog &openDialog, TForm *owner) override
+    TFileDialogResult ExecuteOpenDialog(const TFileDialogOptions &options, TFormPeer *owner) override
     {
         QFileDialog dialog(ownerWindow(owner));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         // A typed name need not exist: what follows decides what to do with it.
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::HideNameFilterDetails);
-        dialog.setNameFilters(qtNameFilters(openDialog));
-        const String folder = openDialog.OpeningFolder();
-        if (!folder.empty())
-            dialog.setDirectory(toQFileName(folder));
-        addShortcuts(dialog, openDialog.Shortcuts);
-        if (!openDialog.FileName.empty()) {
-            const QFileInfo last(toQFileName(openDialog.FileName));
-            dialog.setDirectory(last.absolutePath());
-            dialog.selectFile(last.fileName());
-        }
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            return fromQFileName(dialog.selectedFiles().constFirst());
-        return {};
+        prepareDialog(dialog, options);
+        return runDialog(dialog);
     }
 
-    void ShowMessageBox(TMessageKind kind, const String &caption, const String &text, TForm *owner) override
+    TFileDialogResult ExecuteSaveDialog(const TFileDialogOptions &options, TFormPeer *owner) override
+    {
+        QFileDialog dialog(ownerWindow(owner));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        prepareDialog(dialog, options);
+        // A name typed without an extension takes the chosen type's.
+        const int first = std::max(1, int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1);
+        dialog.setDefaultSuffix(filterSuffix(options, first));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &options](const QString &filter) {
+            dialog.setDefaultSuffix(filterSuffix(options, int(dialog.nameFilters().indexOf(filter)) + 1));
+        });
+        return runDialog(dialog);
+    }
+
+    void ShowMessageBox(TMessageKind kind, const String &caption, const String &text, TFormPeer *owner) override
     {
         QMessageBox box(kind == TMessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                         toQString(caption), toQString(text), QMessageBox::Ok, ownerWindow(owner));
         box.exec();
     }
 
-    bool SavePng(const TSurface &picture, const String &fileName) override
+    std::optional<std::vector<uint8_t>> EncodePng(const TSurface &picture) override
     {
-        // No name names no file; Qt would also say so on stderr.
-        if (fileName.empty())
-            return false;
-        // Through a file of our own: the PNG writer does not see a write
-        // that a full disk cuts short, the file's close does.
-        const QString name = toQFileName(fileName);
-        QFile file(name);
-        const bool written = file.open(QIODevice::WriteOnly) && toQImage(picture).save(&file, "PNG");
-        file.close();
-        if (written && file.error() == QFileDevice::NoError)
-            return true;
-        if (file.error() != QFileDevice::OpenError && QFileInfo(name).isFile())
-            QFile::remove(name);
-        return false;
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        if (picture.Empty() || !buffer.open(QIODevice::WriteOnly) || !toQImage(picture).save(&buffer, "PNG"))
+            return std::nullopt;
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }
+
+    TTextRenderer &TextRenderer() override { return m_text; }
 
     String ApplicationTitle() const override { return fromQString(QCoreApplication::applicationName()); }
 
     TColor SystemColor(TSystemColor color) const override
     {
         QPalette::ColorRole role = QPalette::Button;
-        if (color == TSystemColor::BtnShadow)
+        QPalette::ColorGroup group = QPalette::Active;
+        switch (color) {
+        case TSystemColor::BtnFace:
+            break;
+        case TSystemColor::BtnShadow:
             role = QPalette::Dark;
-        else if (color == TSystemColor::BtnHighlight)
+            break;
+        case TSystemColor::BtnHighlight:
             role = QPalette::Light;
-        return PixelToColor(QApplication::palette().color(role).rgb());
+            break;
+        case TSystemColor::WindowText:
+            role = QPalette::WindowText;
+            break;
+        case TSystemColor::GrayText:
+            role = QPalette::WindowText;
+            group = QPalette::Disabled;
+            break;
+        }
+        return PixelToColor(QApplication::palette().color(group, role).rgb());
     }
 
 private:
     std::unique_ptr<QApplication> m_qt;  // the Qt application Initialize made, if any
-    std::map<int, std::unique_ptr<QTimer>> m_timers;  // the running timers, by the number StartTimer gave
-    int m_lastTimer = 0;
+    class TextRenderer m_text;
 };
 
 } // namespace
 
-QWidget *widgetOf(const TControl &control)
+QWidget *peerWidget(const TControlPeer *peer)
 {
-    auto *widgets = dynamic_cast<QtWidgets *>(control.Peer());
+    auto *widgets = dynamic_cast<const QtWidgets *>(peer);
     return widgets ? widgets->widget() : nullptr;
 }
 
-QWidget *windowOf(const TForm &form)
+QWidget *peerWindow(const TFormPeer *peer)
 {
-    return static_cast<FormPeer *>(form.FormPeer())->window();
+    auto *form = dynamic_cast<const FormPeer *>(peer);
+    return form ? form->window() : nullptr;
 }
 
-QMenuBar *menuBarOf(const TForm &form)
+QMenuBar *peerMenuBar(const TFormPeer *peer)
 {
-    return static_cast<FormPeer *>(form.FormPeer())->window()->menuBar();
+    auto *form = dynamic_cast<const FormPeer *>(peer);
+    return form ? form->window()->menuBar() : nullptr;
 }
 
 } // namespace vcl::qt

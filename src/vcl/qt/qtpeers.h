@@ -1,15 +1,19 @@
-// What the Qt backend shows of itself, for the code that must reach Qt's
-// side of a window: the command line's picture and the tests that drive the
-// real widgets. Nothing else includes this header.
+// What the Qt backend shows of itself, for the tests that drive the real
+// widgets. Nothing of the program includes this header.
 #pragma once
 
-#include "vcl/forms.h"
+#include "vcl/platform.h"
 
 #include <QImage>
 #include <QString>
 
 class QMenuBar;
 class QWidget;
+
+namespace vcl {
+class TControl;
+class TForm;
+} // namespace vcl
 
 namespace vcl::qt {
 
@@ -19,6 +23,11 @@ QWidget *widgetOf(const TControl &control);
 // The form's top-level window, and its menu bar.
 QWidget *windowOf(const TForm &form);
 QMenuBar *menuBarOf(const TForm &form);
+
+// The same for peers, as the backend knows them.
+QWidget *peerWidget(const TControlPeer *peer);
+QWidget *peerWindow(const TFormPeer *peer);
+QMenuBar *peerMenuBar(const TFormPeer *peer);
 
 QRgb toQRgb(TColor color);
 // A copy of the surface as a Qt image, and back.

@@ -5,24 +5,33 @@
 //      arrow keys; posted calls through a message-only window; exit status
 //      from the entry alone
 //  [x] forms: a top-level window whose client area shows the form's surface
-//      (a 32-bit top-down DIB, painted with SetDIBitsToDevice), a fixed
-//      border that only maximizing changes, the menu bar, closing by the
-//      close box, Alt+F4 and File > Exit, files dropped from Explorer
-//      (WM_DROPFILES: always a copy)
+//      (a 32-bit top-down DIB, painted with SetDIBitsToDevice), a fixed or
+//      a sizeable border, any client size from 1x1 up whatever the screen
+//      (WM_GETMINMAXINFO), the menu bar, closing by the close box, Alt+F4
+//      and File > Exit, activation, files dropped from Explorer
+//      (WM_DROPFILES: always a copy), the mouse over the client area
+//      (TrackMouseEvent for its leaving), keys while the window itself has
+//      the focus, a tracking tooltip (TOOLTIPS_CLASS)
 //  [x] panels (a window class of ours, flat or with a bevel), labels
-//      (STATIC), the memo (a multiline EDIT: EN_CHANGE, and leaving it for
-//      another control of the window), push buttons (BUTTON), speed
-//      buttons (a window class of ours that never takes the focus, with its
-//      glyph, transparent where the bottom-left pixel's colour is)
-//  [x] the open dialog (GetOpenFileNameW: the filter, the starting folder,
-//      the last name offered again, the working folder left unchanged)
+//      (STATIC), the memo (a multiline EDIT, subclassed with
+//      SetWindowSubclass: EN_CHANGE, and where the focus went when it left),
+//      push buttons (BUTTON), speed buttons (a window class of ours that
+//      never takes the focus, with its glyph, transparent where the
+//      bottom-left pixel's colour is); each form's own font
+//  [x] the menu bar: commands, check items, radio items (MFT_RADIOCHECK),
+//      separators, submenus
+//  [x] the file dialogs (GetOpenFileNameW, GetSaveFileNameW: the filter,
+//      the starting folder, the last name offered again, the working folder
+//      left unchanged, no read-only box)
 //  [x] timers (SetTimer on the message-only window)
-//  [x] message boxes (MessageBoxW), system colours (GetSysColor), PNG files
-//      (the Windows Imaging Component)
-//  [ ] the save folders as shortcuts of the open dialog: GetOpenFileNameW
-//      has no side panel of ours to fill
-#include "vcl/dialogs.h"
-#include "vcl/forms.h"
+//  [x] text on a surface in the system's message font (GDI on a DIB)
+//  [x] message boxes (MessageBoxW), system colours (GetSysColor), PNG
+//      encoding (the Windows Imaging Component)
+//  [ ] the save folders as places of the open dialog
+//
+// Every window of ours is found by its handle in one map, peers(), which
+// holds each peer from the window's creation until the peer goes.
+#include "vcl/win32/win32peers.h"
 
 #include "core/wine/names.h"
 
@@ -72,10 +81,13 @@ HINSTANCE instance()
     return GetModuleHandleW(nullptr);
 }
 
+RECT winRect(const TRect &rect)
+{
+    return RECT{rect.Left, rect.Top, rect.Right(), rect.Bottom()};
+}
+
 // ---------------------------------------------------------------------------
-// Peers: each owns one window. Messages reach the peer through the window's
-// GWLP_USERDATA, which holds the peer (our own classes) or, for the
-// system's controls, is looked up by the window's handle.
+// Peers: each owns one window, found by its handle.
 
 class WinPeer;
 std::map<HWND, WinPeer *> &peers()
@@ -94,7 +106,7 @@ public:
         }
     }
     HWND hwnd() const { return m_hwnd; }
-    // WM_COMMAND and WM_DRAWITEM for this control, sent to its parent.
+    // WM_COMMAND for this control, sent to its parent.
     virtual void command(WORD) {}
 
 protected:
@@ -113,29 +125,24 @@ WinPeer *peerOf(HWND hwnd)
     return found == peers().end() ? nullptr : found->second;
 }
 
-HWND hwndOf(TControlPeer &peer)
+HWND hwndOf(const TControlPeer &peer)
 {
-    return dynamic_cast<WinPeer &>(peer).hwnd();
+    return dynamic_cast<const WinPeer &>(peer).hwnd();
 }
 
-// The form's font, shared by its controls: the face and height the form
-// was designed with.
-HFONT &formFont()
-{
-    static HFONT font = nullptr;
-    return font;
-}
+// The font of the form a window belongs to; null for the system's.
+HFONT formFontOf(HWND hwnd);
 
 void useFormFont(HWND hwnd)
 {
-    if (formFont())
-        SendMessageW(hwnd, WM_SETFONT, WPARAM(formFont()), TRUE);
+    if (HFONT font = formFontOf(hwnd))
+        SendMessageW(hwnd, WM_SETFONT, WPARAM(font), TRUE);
 }
 
 // Messages a control sends its parent go on to the top-level window, which
 // hands them to the control's peer: panels hold controls, but the form
 // answers for all of them.
-LRESULT forwardToPeer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT otherwise);
+LRESULT forwardToForm(UINT message, WPARAM wParam, LPARAM lParam, LRESULT otherwise);
 
 template <class Base>
 class ChildPeer : public Base, public WinPeer {
@@ -152,6 +159,23 @@ protected:
                               hwndOf(parent), nullptr, instance(), nullptr));
         useFormFont(m_hwnd);
     }
+};
+
+// A control that takes the focus, and says where the focus went when it
+// left: to another window of its own form, or elsewhere.
+template <class Base>
+class FocusPeer : public ChildPeer<Base> {
+public:
+    explicit FocusPeer(TControlEvents &events) : m_events(events) {}
+    void SetFocus() override { ::SetFocus(this->m_hwnd); }
+    bool Focused() const override { return GetFocus() == this->m_hwnd; }
+
+protected:
+    void focusLost(HWND now)
+    {
+        m_events.FocusLost(now && GetAncestor(now, GA_ROOT) == GetAncestor(this->m_hwnd, GA_ROOT));
+    }
+    TControlEvents &m_events;
 };
 
 // ---------------------------------------------------------------------------
@@ -201,7 +225,7 @@ LRESULT CALLBACK panelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
-        return forwardToPeer(message, wParam, lParam, DefWindowProcW(hwnd, message, wParam, lParam));
+        return forwardToForm(message, wParam, lParam, DefWindowProcW(hwnd, message, wParam, lParam));
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -222,11 +246,10 @@ DWORD staticAlignment(TAlignment alignment)
     return SS_LEFT;
 }
 
-class LabelPeer : public ChildPeer<TControlPeer> {
+class LabelPeer : public ChildPeer<TLabelPeer> {
 public:
     explicit LabelPeer(TControlPeer &parent) { create(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, parent); }
     void SetText(const String &text) override { SetWindowTextW(m_hwnd, wide(text).c_str()); }
-    String Text() const override { return windowText(m_hwnd); }
     void SetAlignment(TAlignment alignment) override
     {
         const LONG_PTR style = GetWindowLongPtrW(m_hwnd, GWL_STYLE) & ~LONG_PTR(SS_LEFT | SS_RIGHT | SS_CENTER);
@@ -236,7 +259,8 @@ public:
     int TextWidth(const String &text) const override
     {
         HDC dc = GetDC(m_hwnd);
-        HGDIOBJ old = formFont() ? SelectObject(dc, formFont()) : nullptr;
+        const HFONT font = formFontOf(m_hwnd);
+        HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
         const std::wstring wtext = wide(text);
         SIZE size{};
         GetTextExtentPoint32W(dc, wtext.c_str(), int(wtext.size()), &size);
@@ -248,13 +272,26 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-// The memo: a multiline EDIT. Its window procedure is wrapped to see where
-// the focus goes when it leaves, and to leave Tab to the dialog manager.
+// The memo: a multiline EDIT. It is subclassed to see where the focus goes
+// when it leaves, and to leave Tab to the dialog manager; the subclass is
+// taken off before the window goes, so that the EDIT's own procedure sees
+// its last messages and frees what it holds.
 
-class MemoPeer : public ChildPeer<TControlPeer> {
+constexpr UINT_PTR MemoSubclass = 1;
+
+class MemoPeer : public FocusPeer<TMemoPeer> {
 public:
-    MemoPeer(TMemo &memo, TControlPeer &parent) : m_memo(memo), m_parent(hwndOf(parent)) { make(ES_LEFT); }
-    void SetText(const String &text) override { SetWindowTextW(m_hwnd, wide(text).c_str()); }
+    MemoPeer(TControlEvents &events, TControlPeer &parent) : FocusPeer(events), m_parent(hwndOf(parent))
+    {
+        make(ES_LEFT);
+    }
+    ~MemoPeer() override { unsubclass(m_hwnd); }
+    void SetText(const String &text) override
+    {
+        m_setting = true;
+        SetWindowTextW(m_hwnd, wide(text).c_str());
+        m_setting = false;
+    }
     String Text() const override { return windowText(m_hwnd); }
     void SetAlignment(TAlignment alignment) override
     {
@@ -273,17 +310,17 @@ public:
         const String text = Text();
         const HWND old = m_hwnd;
         peers().erase(old);
+        unsubclass(old);
         make(align);
         SetWindowPos(m_hwnd, old, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
                      SWP_NOACTIVATE);
         SetText(text);
         DestroyWindow(old);
     }
-    bool TabStop() const override { return true; }
     void command(WORD code) override
     {
-        if (code == EN_CHANGE)
-            m_memo.Change();
+        if (code == EN_CHANGE && !m_setting)
+            m_events.TextEdited();
     }
 
 private:
@@ -294,58 +331,49 @@ private:
                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | align,
                               0, 0, 0, 0, m_parent, nullptr, instance(), nullptr));
         useFormFont(m_hwnd);
-        m_editProc = WNDPROC(SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, LONG_PTR(&MemoPeer::proc)));
+        SetWindowSubclass(m_hwnd, &MemoPeer::proc, MemoSubclass, DWORD_PTR(this));
     }
+    static void unsubclass(HWND hwnd) { RemoveWindowSubclass(hwnd, &MemoPeer::proc, MemoSubclass); }
 
-    static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
     {
-        auto *self = dynamic_cast<MemoPeer *>(peerOf(hwnd));
-        if (!self)
-            return DefWindowProcW(hwnd, message, wParam, lParam);
-        const LRESULT result = CallWindowProcW(self->m_editProc, hwnd, message, wParam, lParam);
+        auto *self = reinterpret_cast<MemoPeer *>(data);
+        if (message == WM_NCDESTROY)
+            unsubclass(hwnd);
+        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
         if (message == WM_GETDLGCODE) {
             // Tab moves the focus on, as the form's other controls expect;
             // every other key, Enter included, stays the box's.
             const MSG *msg = reinterpret_cast<const MSG *>(lParam);
             if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB)
                 return result & ~LRESULT(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
-        } else if (message == WM_KILLFOCUS) {
-            // Left for another control of its own window; a dialog or
-            // another program taking the focus is no change of control.
-            const HWND now = HWND(wParam);
-            if (now && GetAncestor(now, GA_ROOT) == GetAncestor(hwnd, GA_ROOT))
-                self->m_memo.DoExit();
+        } else if (message == WM_KILLFOCUS && self->m_hwnd == hwnd) {
+            self->focusLost(HWND(wParam));
         }
         return result;
     }
 
-    TMemo &m_memo;
     HWND m_parent;
     DWORD m_align = ES_LEFT;
-    WNDPROC m_editProc = nullptr;
+    bool m_setting = false;  // the text is being set, not edited
 };
 
 // ---------------------------------------------------------------------------
 // Buttons
 
-class ButtonPeer : public ChildPeer<TControlPeer> {
+class ButtonPeer : public FocusPeer<TButtonPeer> {
 public:
-    ButtonPeer(TButton &button, TControlPeer &parent) : m_button(button)
+    ButtonPeer(TControlEvents &events, TControlPeer &parent) : FocusPeer(events)
     {
         create(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, parent);
     }
     void SetText(const String &text) override { SetWindowTextW(m_hwnd, wide(text).c_str()); }
-    String Text() const override { return windowText(m_hwnd); }
     void Click() override { SendMessageW(m_hwnd, BM_CLICK, 0, 0); }
-    bool TabStop() const override { return true; }
     void command(WORD code) override
     {
         if (code == BN_CLICKED)
-            m_button.DoClick();
+            m_events.Clicked();
     }
-
-private:
-    TButton &m_button;
 };
 
 // A flat button that draws its glyph and never takes the focus, as a speed
@@ -354,7 +382,7 @@ const wchar_t *const SpeedButtonClass = L"VantorelSpeedButton";
 
 class SpeedButtonPeer : public ChildPeer<TSpeedButtonPeer> {
 public:
-    SpeedButtonPeer(TSpeedButton &button, TControlPeer &parent) : m_button(button)
+    SpeedButtonPeer(TControlEvents &events, TControlPeer &parent) : m_events(events)
     {
         create(SpeedButtonClass, 0, 0, parent);
     }
@@ -364,7 +392,7 @@ public:
         m_transparent = transparent;
         InvalidateRect(m_hwnd, nullptr, TRUE);
     }
-    void Click() override { m_button.DoClick(); }
+    void Click() override { m_events.Clicked(); }
 
     void paint(HDC dc)
     {
@@ -394,7 +422,7 @@ public:
             ReleaseCapture();
             setPressed(false);
             if (inside)
-                m_button.DoClick();
+                m_events.Clicked();
             return;
         }
         setPressed(m_down && inside);
@@ -414,7 +442,7 @@ private:
         }
     }
 
-    TSpeedButton &m_button;
+    TControlEvents &m_events;
     TSurface m_face;
     TPixel m_transparent = 0;
     bool m_down = false;
@@ -454,14 +482,125 @@ LRESULT CALLBACK speedButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 }
 
 // ---------------------------------------------------------------------------
+// Bitmaps
+
+// A 32-bit top-down DIB section of the given size in a memory device
+// context of its own; bits() is null when either could not be made (a
+// picture of 8192x8192 pixels takes 256 MiB).
+class Dib {
+public:
+    Dib(int width, int height) : m_width(width), m_height(height)
+    {
+        if (width <= 0 || height <= 0)
+            return;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        m_dc = CreateCompatibleDC(nullptr);
+        if (!m_dc)
+            return;
+        m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &m_bits, nullptr, 0);
+        if (!m_bitmap) {
+            m_bits = nullptr;
+            return;
+        }
+        m_old = SelectObject(m_dc, m_bitmap);
+    }
+    ~Dib()
+    {
+        if (m_bitmap) {
+            SelectObject(m_dc, m_old);
+            DeleteObject(m_bitmap);
+        }
+        if (m_dc)
+            DeleteDC(m_dc);
+    }
+    Dib(const Dib &) = delete;
+    Dib &operator=(const Dib &) = delete;
+
+    HDC dc() const { return m_dc; }
+    uint32_t *bits() const { return static_cast<uint32_t *>(m_bits); }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    uint32_t *row(int y) const { return bits() + size_t(y) * size_t(m_width); }
+
+private:
+    int m_width;
+    int m_height;
+    HDC m_dc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+    void *m_bits = nullptr;
+};
+
+// A memory device context holding a bitmap in the format of `like`'s, both
+// released with the object.
+struct CompatibleBitmap {
+    CompatibleBitmap(HDC like, int w, int h)
+        : dc(CreateCompatibleDC(like)), bitmap(CreateCompatibleBitmap(like, std::max(w, 1), std::max(h, 1))),
+          width(w), height(h)
+    {
+        old = SelectObject(dc, bitmap);
+    }
+    ~CompatibleBitmap()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    CompatibleBitmap(const CompatibleBitmap &) = delete;
+    CompatibleBitmap &operator=(const CompatibleBitmap &) = delete;
+
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old = nullptr;
+    int width;
+    int height;
+};
+
+void paintSurface(HDC dc, const TSurface &surface)
+{
+    if (surface.Empty())
+        return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = surface.Width();
+    info.bmiHeader.biHeight = -surface.Height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, 0, 0, DWORD(surface.Width()), DWORD(surface.Height()), 0, 0, 0, UINT(surface.Height()),
+                      surface.Bits(), &info, DIB_RGB_COLORS);
+}
+
+// ---------------------------------------------------------------------------
 // Forms
 
 const wchar_t *const FormClass = L"VantorelForm";
 constexpr UINT FirstMenuId = 1000;
 
+TKey layerKey(WPARAM key)
+{
+    switch (key) {
+    case VK_LEFT: return vkLeft;
+    case VK_RIGHT: return vkRight;
+    case VK_UP: return vkUp;
+    case VK_DOWN: return vkDown;
+    case VK_HOME: return vkHome;
+    case VK_END: return vkEnd;
+    case VK_ESCAPE: return vkEscape;
+    case VK_RETURN: return vkReturn;
+    }
+    return vkUnknown;
+}
+
 class FormPeer : public TFormPeer, public WinPeer {
 public:
-    explicit FormPeer(TForm &form) : m_form(form)
+    explicit FormPeer(TFormEvents &events) : m_events(events)
     {
         adopt(CreateWindowExW(WS_EX_CONTROLPARENT, FormClass, L"", style(), CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance(), nullptr));
@@ -469,13 +608,23 @@ public:
     }
     ~FormPeer() override
     {
+        if (m_tooltip)
+            DestroyWindow(m_tooltip);
         if (m_menu && m_hwnd)
             ::SetMenu(m_hwnd, nullptr);
         if (m_menu)
             DestroyMenu(m_menu);
+        // The form's window goes (in ~WinPeer) after the font: nothing of it
+        // is drawn any more, and its controls went before it.
+        if (m_font)
+            DeleteObject(m_font);
     }
 
+    HFONT font() const { return m_font; }
+
     void SetBounds(const TRect &) override {}
+    void SetFocus() override { ::SetFocus(m_hwnd); }
+    bool Focused() const override { return GetFocus() == m_hwnd; }
     void SetCaption(const String &caption) override { SetWindowTextW(m_hwnd, wide(caption).c_str()); }
     String Caption() const override { return windowText(m_hwnd); }
     void SetPosition(int left, int top) override
@@ -490,14 +639,23 @@ public:
         AdjustWindowRectEx(&rect, style(), m_menu != nullptr, WS_EX_CONTROLPARENT);
         if (IsZoomed(m_hwnd))
             ShowWindow(m_hwnd, SW_RESTORE);
-        SetWindowPos(m_hwnd, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        // A menu bar that wraps at this width takes more height: ask again.
-        RECT client;
-        GetClientRect(m_hwnd, &client);
-        if (client.bottom != height && !IsZoomed(m_hwnd))
-            SetWindowPos(m_hwnd, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top + height - client.bottom,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        int windowWidth = rect.right - rect.left;
+        int windowHeight = rect.bottom - rect.top;
+        SetWindowPos(m_hwnd, nullptr, 0, 0, windowWidth, windowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // A menu bar that wraps at this width takes more height than one
+        // row: ask again until the client area is what was asked. While the
+        // menu takes the whole height, how much more it needs is not known:
+        // grow until some client area shows, then take what is missing.
+        for (int attempt = 0; attempt < 32; ++attempt) {
+            RECT client;
+            GetClientRect(m_hwnd, &client);
+            if ((client.right == width && client.bottom == height) || IsZoomed(m_hwnd))
+                break;
+            windowWidth += width - client.right;
+            windowHeight = client.bottom == 0 && height > 0 ? windowHeight + windowHeight / 2 + 16
+                                                          : windowHeight + height - client.bottom;
+            SetWindowPos(m_hwnd, nullptr, 0, 0, windowWidth, windowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
     }
     int ClientWidth() const override
     {
@@ -521,17 +679,24 @@ public:
     {
         if (face.empty() || pixelHeight <= 0)
             return;
-        if (formFont())
-            DeleteObject(formFont());
-        formFont() = CreateFontW(-pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                 wide(face).c_str());
+        // This form's own: another form's font is none of its business.
+        const HFONT old = m_font;
+        m_font = CreateFontW(-pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, wide(face).c_str());
+        EnumChildWindows(
+            m_hwnd,
+            [](HWND child, LPARAM) -> BOOL {
+                useFormFont(child);
+                return TRUE;
+            },
+            0);
+        if (old)
+            DeleteObject(old);
     }
-    void SetMenu(TMainMenu &menu) override
+    void SetMenu(const std::vector<TMenuEntry> &entries) override
     {
-        m_items.clear();
         HMENU bar = CreateMenu();
-        addItems(bar, menu.Items());
+        addEntries(bar, entries);
         ::SetMenu(m_hwnd, bar);
         if (m_menu)
             DestroyMenu(m_menu);
@@ -539,7 +704,21 @@ public:
         if (m_clientWidth > 0 || m_clientHeight > 0)
             SetClientSize(m_clientWidth, m_clientHeight);
     }
-    void SetTabOrder(const std::vector<TControlPeer *> &chain) override
+    void SetMenuState(int id, bool checked, bool enabled) override
+    {
+        if (!m_menu)
+            return;
+        const UINT command = FirstMenuId + UINT(id);
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STATE;
+        if (!GetMenuItemInfoW(m_menu, command, FALSE, &info))
+            return;
+        info.fState = (checked ? MFS_CHECKED : MFS_UNCHECKED) | (enabled ? MFS_ENABLED : MFS_DISABLED);
+        SetMenuItemInfoW(m_menu, command, FALSE, &info);
+        DrawMenuBar(m_hwnd);
+    }
+    void SetTabOrder(const std::vector<TFocusPeer *> &chain) override
     {
         // The dialog manager visits siblings in their z-order: put each
         // after the one before it where they share a parent.
@@ -549,24 +728,53 @@ public:
             if (GetParent(before) == GetParent(after))
                 SetWindowPos(after, before, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
-        m_first = chain.empty() ? nullptr : hwndOf(*chain.front());
     }
     void Show() override
     {
         ShowWindow(m_hwnd, SW_SHOW);
         UpdateWindow(m_hwnd);
         SetForegroundWindow(m_hwnd);
-        // A new window puts the focus in its first control in tab order.
-        const HWND focus = GetFocus();
-        if (m_first && (!focus || focus == m_hwnd || GetAncestor(focus, GA_ROOT) != m_hwnd))
-            SetFocus(m_first);
     }
     void Hide() override { ShowWindow(m_hwnd, SW_HIDE); }
     bool Visible() const override { return IsWindowVisible(m_hwnd); }
+    void BringToFront() override
+    {
+        ShowWindow(m_hwnd, IsIconic(m_hwnd) ? SW_RESTORE : SW_SHOW);
+        BringWindowToTop(m_hwnd);
+        SetForegroundWindow(m_hwnd);
+    }
     void Maximize() override { ShowWindow(m_hwnd, SW_MAXIMIZE); }
     void Restore() override { ShowWindow(m_hwnd, SW_RESTORE); }
-    void SurfaceChanged() override { InvalidateRect(m_hwnd, nullptr, FALSE); }
+    void SurfaceChanged(const TRect &area) override
+    {
+        const RECT rect = winRect(area);
+        InvalidateRect(m_hwnd, &rect, FALSE);
+    }
     TSurface ClientImage() override;
+    void ShowHint(const String &text, TPoint at) override
+    {
+        if (!m_tooltip)
+            makeTooltip();
+        std::wstring wtext = wide(text);
+        TOOLINFOW tool = toolInfo();
+        tool.lpszText = wtext.data();
+        SendMessageW(m_tooltip, TTM_UPDATETIPTEXTW, 0, LPARAM(&tool));
+        // Where a tooltip goes: below and right of the pointer.
+        POINT point{at.X + 12, at.Y + 20};
+        ClientToScreen(m_hwnd, &point);
+        SendMessageW(m_tooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(point.x, point.y));
+        SendMessageW(m_tooltip, TTM_TRACKACTIVATE, TRUE, LPARAM(&tool));
+        // Its text is also its window's, where a screen reader (and a
+        // test) finds it.
+        SetWindowTextW(m_tooltip, wtext.c_str());
+    }
+    void HideHint() override
+    {
+        if (!m_tooltip)
+            return;
+        TOOLINFOW tool = toolInfo();
+        SendMessageW(m_tooltip, TTM_TRACKACTIVATE, FALSE, LPARAM(&tool));
+    }
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -578,36 +786,29 @@ private:
             style |= WS_THICKFRAME;
         return style;
     }
-    void addItems(HMENU menu, const std::vector<TMenuItem *> &items)
+    void addEntries(HMENU menu, const std::vector<TMenuEntry> &entries)
     {
-        for (TMenuItem *item : items) {
-            if (item->IsSeparator()) {
-                AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-            } else if (!item->Items().empty()) {
-                HMENU sub = CreatePopupMenu();
-                addItems(sub, item->Items());
-                AppendMenuW(menu, MF_POPUP | MF_STRING, UINT_PTR(sub), wide(item->Caption).c_str());
+        for (const TMenuEntry &entry : entries) {
+            std::wstring caption = wide(entry.Caption);
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE;
+            info.wID = FirstMenuId + UINT(entry.Id);
+            info.fState = (entry.Checked ? MFS_CHECKED : MFS_UNCHECKED) | (entry.Enabled ? MFS_ENABLED : MFS_DISABLED);
+            if (entry.Kind == TMenuEntry::Separator) {
+                info.fType = MFT_SEPARATOR;
             } else {
-                const UINT id = FirstMenuId + UINT(m_items.size());
-                m_items.push_back(item);
-                AppendMenuW(menu, MF_STRING, id, wide(item->Caption).c_str());
+                info.fMask |= MIIM_STRING;
+                info.fType = entry.Kind == TMenuEntry::Radio ? MFT_RADIOCHECK : MFT_STRING;
+                info.dwTypeData = caption.data();
             }
+            if (entry.Kind == TMenuEntry::Submenu) {
+                info.fMask |= MIIM_SUBMENU;
+                info.hSubMenu = CreatePopupMenu();
+                addEntries(info.hSubMenu, entry.Items);
+            }
+            InsertMenuItemW(menu, UINT(GetMenuItemCount(menu)), TRUE, &info);
         }
-    }
-    void paintSurface(HDC dc)
-    {
-        const TSurface &surface = m_form.Surface();
-        if (surface.Empty())
-            return;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = surface.Width();
-        info.bmiHeader.biHeight = -surface.Height();
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        SetDIBitsToDevice(dc, 0, 0, DWORD(surface.Width()), DWORD(surface.Height()), 0, 0, 0, UINT(surface.Height()),
-                          surface.Bits(), &info, DIB_RGB_COLORS);
     }
     void dropped(HDROP drop)
     {
@@ -620,70 +821,127 @@ private:
             files.push_back(narrow(name.data(), length));
         }
         DragFinish(drop);
-        files = m_form.DroppableFiles(files);
+        files = m_events.DroppableFiles(files);
         if (!files.empty())
-            m_form.FilesDropped(files);
+            m_events.FilesDropped(files);
     }
+    void makeTooltip()
+    {
+        m_tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd, nullptr,
+                                    instance(), nullptr);
+        TOOLINFOW tool = toolInfo();
+        tool.lpszText = const_cast<wchar_t *>(L"");
+        SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, LPARAM(&tool));
+        // Several lines, each as wide as it needs.
+        SendMessageW(m_tooltip, TTM_SETMAXTIPWIDTH, 0, 4096);
+    }
+    TOOLINFOW toolInfo() const
+    {
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+        tool.hwnd = m_hwnd;
+        tool.uId = 1;
+        return tool;
+    }
+    TPoint point(LPARAM lParam) const { return TPoint{short(LOWORD(lParam)), short(HIWORD(lParam))}; }
 
-    TForm &m_form;
+    TFormEvents &m_events;
     HMENU m_menu = nullptr;
-    std::vector<TMenuItem *> m_items;  // the menu's commands, by id from FirstMenuId
-    HWND m_first = nullptr;            // the first control in tab order
-    HWND m_lastFocus = nullptr;        // the control that had the focus when the window was left
+    HFONT m_font = nullptr;     // the controls' font, this form's own
+    HWND m_tooltip = nullptr;   // made at the first hint
     bool m_fixed = false;
+    bool m_tracking = false;    // the mouse's leaving is being watched
     int m_clientWidth = 0;
     int m_clientHeight = 0;
 };
+
+HFONT formFontOf(HWND hwnd)
+{
+    auto *form = dynamic_cast<FormPeer *>(peerOf(GetAncestor(hwnd, GA_ROOT)));
+    return form ? form->font() : nullptr;
+}
 
 LRESULT FormPeer::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_PAINT: {
-        m_form.SystemPaint();
+        const TSurface &surface = m_events.Paint();
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(m_hwnd, &ps);
-        paintSurface(dc);
+        paintSurface(dc, surface);
         EndPaint(m_hwnd, &ps);
         return 0;
     }
     case WM_PRINTCLIENT:
-        m_form.SystemPaint();
-        paintSurface(HDC(wParam));
+        paintSurface(HDC(wParam), m_events.Paint());
         return 0;
     case WM_ERASEBKGND:
         return 1;  // the surface covers the whole client area
+    case WM_GETMINMAXINFO: {
+        // Any size the layer asks for, whatever the screen: the command
+        // line's picture may be 8192 pixels on a side, or 1.
+        auto *info = reinterpret_cast<MINMAXINFO *>(lParam);
+        info->ptMinTrackSize = POINT{1, 1};
+        info->ptMaxTrackSize = POINT{32767, 32767};
+        return 0;
+    }
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED)
-            m_form.ClientResized();
+            m_events.Resized();
         return 0;
     case WM_CLOSE:
-        ShowWindow(m_hwnd, SW_HIDE);
-        m_form.Closed();
+        m_events.CloseRequested();
         return 0;
     case WM_ACTIVATE:
-        // As a dialog box does: the control that had the focus when the
-        // window was left (for the file dialog, say) has it again when the
-        // window comes back, and at first the first control in tab order.
         if (LOWORD(wParam) == WA_INACTIVE) {
-            const HWND focus = GetFocus();
-            if (focus && focus != m_hwnd && IsChild(m_hwnd, focus))
-                m_lastFocus = focus;
+            m_events.ActiveChanged(false);
         } else if (!HIWORD(wParam)) {
-            const HWND focus = m_lastFocus && IsWindow(m_lastFocus) ? m_lastFocus : m_first;
-            if (focus)
-                SetFocus(focus);
-            else
-                SetFocus(m_hwnd);
+            m_events.ActiveChanged(true);
+            // Keys go somewhere in the window: to the window itself when
+            // the layer gave no control the focus.
+            const HWND focus = GetFocus();
+            if (!focus || GetAncestor(focus, GA_ROOT) != m_hwnd)
+                ::SetFocus(m_hwnd);
         }
+        return 0;
+    case WM_GETDLGCODE:
+        // The window itself has the focus: its arrow keys are its own.
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_KEYDOWN: {
+        const TKey key = layerKey(wParam);
+        if (key != vkUnknown && m_events.KeyDown(key))
+            return 0;
+        break;
+    }
+    case WM_MOUSEMOVE:
+        if (!m_tracking) {
+            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, m_hwnd, 0};
+            m_tracking = TrackMouseEvent(&track);
+        }
+        m_events.MouseMoved(point(lParam));
+        return 0;
+    case WM_MOUSELEAVE:
+        m_tracking = false;
+        m_events.MouseLeft();
+        return 0;
+    case WM_LBUTTONDOWN:
+        m_events.MouseDown(TMouseButton::Left, point(lParam));
+        return 0;
+    case WM_RBUTTONDOWN:
+        m_events.MouseDown(TMouseButton::Right, point(lParam));
+        return 0;
+    case WM_MBUTTONDOWN:
+        m_events.MouseDown(TMouseButton::Middle, point(lParam));
         return 0;
     case WM_COMMAND: {
         const HWND control = HWND(lParam);
         if (control) {
             if (WinPeer *peer = peerOf(control))
                 peer->command(HIWORD(wParam));
-        } else if (HIWORD(wParam) == 0 && LOWORD(wParam) >= FirstMenuId
-                   && LOWORD(wParam) < FirstMenuId + m_items.size()) {
-            m_items[LOWORD(wParam) - FirstMenuId]->Click();
+        } else if (HIWORD(wParam) == 0 && LOWORD(wParam) >= FirstMenuId) {
+            m_events.MenuClicked(int(LOWORD(wParam) - FirstMenuId));
         }
         return 0;
     }
@@ -698,56 +956,22 @@ LRESULT FormPeer::handle(UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(m_hwnd, message, wParam, lParam);
 }
 
-// A memory device context holding a bitmap in the format of `like`'s, both
-// released with the object.
-struct Bitmap {
-    Bitmap(HDC like, int w, int h)
-        : dc(CreateCompatibleDC(like)), bitmap(CreateCompatibleBitmap(like, w, h)), width(w), height(h)
-    {
-        old = SelectObject(dc, bitmap);
-    }
-    ~Bitmap()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    Bitmap(const Bitmap &) = delete;
-    Bitmap &operator=(const Bitmap &) = delete;
-
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old = nullptr;
-    int width;
-    int height;
-};
-
 TSurface FormPeer::ClientImage()
 {
     const int width = ClientWidth();
     const int height = ClientHeight();
-    TSurface image(width, height);
     if (width <= 0 || height <= 0)
-        return image;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
+        return TSurface(std::max(width, 0), std::max(height, 0));
+    const Dib dib(width, height);
+    if (!dib.bits())
+        return TSurface();
     // The surface first, then every child as it paints itself, parents
     // before the controls they hold.
-    paintSurface(dc);
+    paintSurface(dib.dc(), m_events.Paint());
     struct Printing {
         HWND form;
         HDC dc;
-    } printing{m_hwnd, dc};
+    } printing{m_hwnd, dib.dc()};
     EnumChildWindows(
         m_hwnd,
         [](HWND child, LPARAM data) -> BOOL {
@@ -770,10 +994,10 @@ TSurface FormPeer::ClientImage()
             MapWindowPoints(child, p->form, &inset, 1);
             inset.x -= rect.left;
             inset.y -= rect.top;
-            const Bitmap whole(p->dc, rect.right - rect.left, rect.bottom - rect.top);
+            const CompatibleBitmap whole(p->dc, rect.right - rect.left, rect.bottom - rect.top);
             BitBlt(whole.dc, 0, 0, whole.width, whole.height, p->dc, rect.left, rect.top, SRCCOPY);
             SendMessageW(child, WM_PRINT, WPARAM(whole.dc), PRF_NONCLIENT);
-            const Bitmap inner(p->dc, client.right, client.bottom);
+            const CompatibleBitmap inner(p->dc, client.right, client.bottom);
             BitBlt(inner.dc, 0, 0, inner.width, inner.height, whole.dc, inset.x, inset.y, SRCCOPY);
             SendMessageW(child, WM_ERASEBKGND, WPARAM(inner.dc), 0);
             SendMessageW(child, WM_PRINTCLIENT, WPARAM(inner.dc), PRF_CLIENT | PRF_ERASEBKGND);
@@ -783,14 +1007,13 @@ TSurface FormPeer::ClientImage()
         },
         LPARAM(&printing));
     GdiFlush();
-    const auto *pixels = static_cast<const uint32_t *>(bits);
-    for (int y = 0; y < height; ++y)
+    TSurface image(width, height);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t *row = dib.row(y);
+        TPixel *out = image.Row(y);
         for (int x = 0; x < width; ++x)
-            image.SetPixel(x, y, pixels[size_t(y) * size_t(width) + size_t(x)] | 0xFF000000u);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
+            out[x] = row[x] | 0xFF000000u;
+    }
     return image;
 }
 
@@ -801,7 +1024,7 @@ LRESULT CALLBACK formProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-LRESULT forwardToPeer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT otherwise)
+LRESULT forwardToForm(UINT message, WPARAM wParam, LPARAM lParam, LRESULT otherwise)
 {
     const HWND control = HWND(lParam);
     if (!control)
@@ -813,25 +1036,48 @@ LRESULT forwardToPeer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT otherw
 }
 
 // ---------------------------------------------------------------------------
-// Posted calls: a message-only window runs them in the order they came.
+// Posted calls and timers: a message-only window runs the calls in the
+// order they came, and takes the timers' ticks.
 
 constexpr UINT PostedCall = WM_APP + 1;
 
-// The running timers, by their id, ticking on the same window.
-std::map<UINT_PTR, std::function<void()>> &timers()
+class TimerPeer;
+// The running timers, by the id the system knows them by.
+std::map<UINT_PTR, TimerPeer *> &timers()
 {
-    static std::map<UINT_PTR, std::function<void()>> all;
+    static std::map<UINT_PTR, TimerPeer *> all;
     return all;
 }
+
+class TimerPeer : public TTimerPeer {
+public:
+    TimerPeer(HWND window, UINT_PTR id, int milliseconds, TTimerEvents &events)
+        : m_window(window), m_id(id), m_events(events)
+    {
+        timers()[id] = this;
+        SetTimer(window, id, UINT(milliseconds), nullptr);
+    }
+    ~TimerPeer() override { Stop(); }
+    void Stop() override
+    {
+        KillTimer(m_window, m_id);
+        timers().erase(m_id);
+    }
+    void tick() { m_events.Tick(); }
+
+private:
+    HWND m_window;
+    UINT_PTR m_id;
+    TTimerEvents &m_events;
+};
 
 LRESULT CALLBACK postProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_TIMER) {
+        // A tick already queued for a timer that was stopped finds nobody.
         const auto found = timers().find(UINT_PTR(wParam));
-        if (found != timers().end()) {
-            const std::function<void()> tick = found->second;  // the tick may stop its own timer
-            tick();
-        }
+        if (found != timers().end())
+            found->second->tick();
         return 0;
     }
     if (message == PostedCall) {
@@ -841,6 +1087,86 @@ LRESULT CALLBACK postProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
+
+// ---------------------------------------------------------------------------
+// Text on a surface: the system's message font, drawn by GDI onto a copy of
+// the part of the surface the text covers.
+
+class TextRenderer : public TTextRenderer {
+public:
+    ~TextRenderer() override { release(); }
+    void release()
+    {
+        for (HFONT &font : m_fonts)
+            if (font) {
+                DeleteObject(font);
+                font = nullptr;
+            }
+    }
+    TSize Measure(const TFontSpec &spec, const std::string &text) override
+    {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font(spec));
+        const std::wstring wtext = wide(text);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, wtext.c_str(), int(wtext.size()), &size);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return TSize{int(size.cx), int(metrics.tmHeight)};
+    }
+    void Draw(TSurface &surface, TPoint at, const std::string &text, const TFontSpec &spec, TColor color,
+                  const TRect &clip) override
+    {
+        const TSize extent = Measure(spec, text);
+        // Some letters reach past their advance: a little room on each side.
+        const int slack = std::max(2, extent.cy / 4);
+        const TRect area = Intersection(Intersection(TRect{at.X - slack, at.Y, extent.cx + 2 * slack, extent.cy}, clip),
+                                        TRect{0, 0, surface.Width(), surface.Height()});
+        if (area.Empty())
+            return;
+        const Dib dib(area.Width, area.Height);
+        if (!dib.bits())
+            return;
+        for (int y = 0; y < area.Height; ++y)
+            std::copy(surface.Row(area.Top + y) + area.Left, surface.Row(area.Top + y) + area.Right(), dib.row(y));
+        HGDIOBJ old = SelectObject(dib.dc(), font(spec));
+        SetBkMode(dib.dc(), TRANSPARENT);
+        SetTextColor(dib.dc(), COLORREF(color));
+        const std::wstring wtext = wide(text);
+        TextOutW(dib.dc(), at.X - area.Left, at.Y - area.Top, wtext.c_str(), int(wtext.size()));
+        GdiFlush();
+        SelectObject(dib.dc(), old);
+        for (int y = 0; y < area.Height; ++y) {
+            const uint32_t *row = dib.row(y);
+            TPixel *out = surface.Row(area.Top + y) + area.Left;
+            for (int x = 0; x < area.Width; ++x)
+                out[x] = row[x] | 0xFF000000u;
+        }
+    }
+
+private:
+    HFONT font(const TFontSpec &spec)
+    {
+        HFONT &font = m_fonts[spec.Bold ? 1 : 0];
+        if (!font) {
+            NONCLIENTMETRICSW metrics{};
+            metrics.cbSize = sizeof metrics;
+            LOGFONTW face{};
+            if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+                face = metrics.lfMessageFont;
+            else
+                GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+            if (spec.Bold)
+                face.lfWeight = FW_BOLD;
+            font = CreateFontIndirectW(&face);
+        }
+        return font;
+    }
+
+    HFONT m_fonts[2] = {};  // regular and bold, made when first asked for
+};
 
 // ---------------------------------------------------------------------------
 // PNG through the Windows Imaging Component
@@ -857,15 +1183,15 @@ struct ComPtr {
     T *operator->() const { return p; }
 };
 
-bool writePng(const TSurface &picture, const String &fileName)
+std::optional<std::vector<uint8_t>> encodePng(const TSurface &picture)
 {
+    if (picture.Empty())
+        return std::nullopt;
     const bool comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    bool opened = false;
-    bool written = false;
-    const std::wstring name = wide(fileName);
+    std::optional<std::vector<uint8_t>> png;
     {
         ComPtr<IWICImagingFactory> factory;
-        ComPtr<IWICStream> stream;
+        ComPtr<IStream> stream;
         ComPtr<IWICBitmapEncoder> encoder;
         ComPtr<IWICBitmapFrameEncode> frame;
         // Rows of 24-bit B, G, R: what every PNG encoder takes.
@@ -879,28 +1205,82 @@ bool writePng(const TSurface &picture, const String &fileName)
                 out[0] = BYTE(pixel), out[1] = BYTE(pixel >> 8), out[2] = BYTE(pixel >> 16);
             }
         WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-        opened = !name.empty() && width > 0 && height > 0
-            && SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                          reinterpret_cast<void **>(&factory)))
-            && SUCCEEDED(factory->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromFilename(name.c_str(), GENERIC_WRITE));
-        written = opened && SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder))
+        const bool encoded =
+            SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                       reinterpret_cast<void **>(&factory)))
+            && SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))
+            && SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder))
             && SUCCEEDED(encoder->Initialize(stream.p, WICBitmapEncoderNoCache))
             && SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr))
             && SUCCEEDED(frame->SetSize(width, height)) && SUCCEEDED(frame->SetPixelFormat(&format))
             && IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)
             && SUCCEEDED(frame->WritePixels(height, stride, UINT(rows.size()), rows.data()))
             && SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
-    }
-    // The stream is closed now. What was written of a picture that failed
-    // goes, if it is a file of the disk; a file never opened stays as it was.
-    if (opened && !written) {
-        const DWORD attributes = GetFileAttributesW(name.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
-            DeleteFileW(name.c_str());
+        HGLOBAL memory = nullptr;
+        STATSTG stat{};
+        if (encoded && SUCCEEDED(GetHGlobalFromStream(stream.p, &memory))
+            && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
+            const auto *bytes = static_cast<const uint8_t *>(GlobalLock(memory));
+            if (bytes) {
+                png.emplace(bytes, bytes + size_t(stat.cbSize.QuadPart));
+                GlobalUnlock(memory);
+            }
+        }
     }
     if (comStarted)
         CoUninitialize();
-    return written;
+    return png;
+}
+
+// ---------------------------------------------------------------------------
+// The file dialogs
+
+// "Description|*.EXT" as the dialog takes it: NUL between the parts, two at
+// the end.
+std::wstring dialogFilter(const TFileDialogOptions &options)
+{
+    std::wstring filter;
+    for (const auto &[description, patterns] : options.Filters) {
+        filter += wide(description) + L'\0';
+        for (size_t i = 0; i < patterns.size(); ++i)
+            filter += (i ? L";" : L"") + wide(patterns[i]);
+        filter += L'\0';
+    }
+    filter += L'\0';
+    return filter;
+}
+
+HWND ownerWindow(TFormPeer *owner)
+{
+    return owner ? hwndOf(*owner) : nullptr;
+}
+
+TFileDialogResult runFileDialog(const TFileDialogOptions &options, TFormPeer *owner, bool save)
+{
+    const std::wstring filter = dialogFilter(options);
+    std::wstring file(32768, L'\0');
+    const std::wstring last = wide(options.FileName);
+    std::copy(last.begin(), last.begin() + std::ptrdiff_t(std::min(last.size(), file.size() - 1)), file.begin());
+    const std::wstring folder = wide(options.Folder);
+    const std::wstring defaultExt = wide(options.DefaultExt);
+
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = ownerWindow(owner);
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = DWORD(std::max(options.FilterIndex, 1));
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = DWORD(file.size());
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
+    // A typed name need not exist, the working folder stays where it is,
+    // and a program that only reads offers no read-only box.
+    ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    if (save)
+        ofn.Flags |= OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+    if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn)))
+        return {};
+    return TFileDialogResult{narrow(file.c_str(), wcslen(file.c_str())), int(ofn.nFilterIndex)};
 }
 
 // ---------------------------------------------------------------------------
@@ -912,7 +1292,7 @@ public:
     {
         if (m_postWindow)
             return;
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
         registerClass(FormClass, formProc, LoadCursorW(nullptr, IDC_ARROW), true);
         registerClass(PanelClass, panelProc, LoadCursorW(nullptr, IDC_ARROW), false);
@@ -930,32 +1310,36 @@ public:
             DestroyWindow(m_postWindow);
             m_postWindow = nullptr;
         }
-        if (formFont()) {
-            DeleteObject(formFont());
-            formFont() = nullptr;
-        }
+        m_text.release();
     }
 
-    std::unique_ptr<TFormPeer> CreateFormPeer(TForm &form) override { return std::make_unique<FormPeer>(form); }
-    std::unique_ptr<TPanelPeer> CreatePanelPeer(TPanel &, TControlPeer &parent) override
+    std::unique_ptr<TFormPeer> CreateFormPeer(TFormEvents &events) override
+    {
+        return std::make_unique<FormPeer>(events);
+    }
+    std::unique_ptr<TPanelPeer> CreatePanelPeer(TControlPeer &parent) override
     {
         return std::make_unique<PanelPeer>(parent);
     }
-    std::unique_ptr<TControlPeer> CreateLabelPeer(TLabel &, TControlPeer &parent) override
+    std::unique_ptr<TLabelPeer> CreateLabelPeer(TControlPeer &parent) override
     {
         return std::make_unique<LabelPeer>(parent);
     }
-    std::unique_ptr<TControlPeer> CreateMemoPeer(TMemo &memo, TControlPeer &parent) override
+    std::unique_ptr<TMemoPeer> CreateMemoPeer(TControlEvents &events, TControlPeer &parent) override
     {
-        return std::make_unique<MemoPeer>(memo, parent);
+        return std::make_unique<MemoPeer>(events, parent);
     }
-    std::unique_ptr<TControlPeer> CreateButtonPeer(TButton &button, TControlPeer &parent) override
+    std::unique_ptr<TButtonPeer> CreateButtonPeer(TControlEvents &events, TControlPeer &parent) override
     {
-        return std::make_unique<ButtonPeer>(button, parent);
+        return std::make_unique<ButtonPeer>(events, parent);
     }
-    std::unique_ptr<TSpeedButtonPeer> CreateSpeedButtonPeer(TSpeedButton &button, TControlPeer &parent) override
+    std::unique_ptr<TSpeedButtonPeer> CreateSpeedButtonPeer(TControlEvents &events, TControlPeer &parent) override
     {
-        return std::make_unique<SpeedButtonPeer>(button, parent);
+        return std::make_unique<SpeedButtonPeer>(events, parent);
+    }
+    std::unique_ptr<TTimerPeer> CreateTimer(int milliseconds, TTimerEvents &events) override
+    {
+        return std::make_unique<TimerPeer>(m_postWindow, ++m_lastTimer, milliseconds, events);
     }
 
     void Run() override
@@ -984,59 +1368,25 @@ public:
             delete posted;
     }
 
-    int StartTimer(int milliseconds, std::function<void()> tick) override
+    TFileDialogResult ExecuteOpenDialog(const TFileDialogOptions &options, TFormPeer *owner) override
     {
-        const UINT_PTR id = ++m_lastTimer;
-        timers()[id] = std::move(tick);
-        SetTimer(m_postWindow, id, UINT(milliseconds), nullptr);
-        return int(id);
+        return runFileDialog(options, owner, false);
     }
-    void StopTimer(int timer) override
+    TFileDialogResult ExecuteSaveDialog(const TFileDialogOptions &options, TFormPeer *owner) override
     {
-        KillTimer(m_postWindow, UINT_PTR(timer));
-        timers().erase(UINT_PTR(timer));
+        return runFileDialog(options, owner, true);
     }
 
-    String ExecuteOpenDialog(const TOpenDialog &dialog, TForm *owner) override
+    void ShowMessageBox(TMessageKind kind, const String &caption, const String &text, TFormPeer *owner) override
     {
-        // "Description|*.EXT" as the dialog takes it: NUL between the parts,
-        // two at the end.
-        std::wstring filter;
-        for (const auto &[description, patterns] : dialog.FilterEntries()) {
-            filter += wide(description) + L'\0';
-            for (size_t i = 0; i < patterns.size(); ++i)
-                filter += (i ? L";" : L"") + wide(patterns[i]);
-            filter += L'\0';
-        }
-        filter += L'\0';
-        std::wstring file(32768, L'\0');
-        const std::wstring last = wide(dialog.FileName);
-        std::copy(last.begin(), last.begin() + std::ptrdiff_t(std::min(last.size(), file.size() - 1)), file.begin());
-        const std::wstring folder = wide(dialog.OpeningFolder());
-
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = owner ? hwndOf(*owner->FormPeer()) : nullptr;
-        ofn.lpstrFilter = filter.c_str();
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = file.data();
-        ofn.nMaxFile = DWORD(file.size());
-        ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-        // A typed name need not exist, and the working folder stays where it is.
-        ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR;
-        if (!GetOpenFileNameW(&ofn))
-            return {};
-        return narrow(file.c_str(), wcslen(file.c_str()));
-    }
-
-    void ShowMessageBox(TMessageKind kind, const String &caption, const String &text, TForm *owner) override
-    {
-        const HWND parent = owner ? hwndOf(*owner->FormPeer()) : nullptr;
+        const HWND parent = ownerWindow(owner);
         MessageBoxW(parent && IsWindowVisible(parent) ? parent : nullptr, wide(text).c_str(), wide(caption).c_str(),
                     MB_OK | (kind == TMessageKind::Error ? MB_ICONERROR : 0));
     }
 
-    bool SavePng(const TSurface &picture, const String &fileName) override { return writePng(picture, fileName); }
+    std::optional<std::vector<uint8_t>> EncodePng(const TSurface &picture) override { return encodePng(picture); }
+
+    TTextRenderer &TextRenderer() override { return m_text; }
 
     String ApplicationTitle() const override
     {
@@ -1053,16 +1403,26 @@ public:
     TColor SystemColor(TSystemColor color) const override
     {
         int index = COLOR_BTNFACE;
-        if (color == TSystemColor::BtnShadow)
+        switch (color) {
+        case TSystemColor::BtnFace:
+            break;
+        case TSystemColor::BtnShadow:
             index = COLOR_BTNSHADOW;
-        else if (color == TSystemColor::BtnHighlight)
+            break;
+        case TSystemColor::BtnHighlight:
             index = COLOR_BTNHIGHLIGHT;
+            break;
+        case TSystemColor::WindowText:
+            index = COLOR_WINDOWTEXT;
+            break;
+        case TSystemColor::GrayText:
+            index = COLOR_GRAYTEXT;
+            break;
+        }
         return TColor(GetSysColor(index));
     }
 
 private:
-    UINT_PTR m_lastTimer = 0;
-
     static void registerClass(const wchar_t *name, WNDPROC proc, HCURSOR cursor, bool icon)
     {
         WNDCLASSEXW windowClass{};
@@ -1089,9 +1449,21 @@ private:
     }
 
     HWND m_postWindow = nullptr;
+    UINT_PTR m_lastTimer = 0;
+    class TextRenderer m_text;
 };
 
 } // namespace
+
+namespace win32 {
+
+HWND peerWindow(const TControlPeer *peer)
+{
+    auto *window = dynamic_cast<const WinPeer *>(peer);
+    return window ? window->hwnd() : nullptr;
+}
+
+} // namespace win32
 
 TPlatform &Platform()
 {

@@ -39,7 +39,7 @@ QString win64File(const QString &relativePath)
 QString missingWin64Programs()
 {
     QStringList missing;
-    for (const char *program : {"src/vantorel.exe", "src/cli/vantorel-cli.exe"})
+    for (const char *program : {"src/vantorel.exe", "src/cli/vantorel-cli.exe", "tests/vcl/conformance/test_conformance.exe"})
         if (!QFileInfo(win64Program(program)).isFile())
             missing << win64Program(program);
     if (missing.isEmpty())

@@ -38,8 +38,8 @@ inline QString win64Program(const char *relativePath)
 {
     return win64File(QString::fromLatin1(relativePath));
 }
-// Empty when both programs are there, else what is missing and how to
-// build it.
+// Empty when the programs are there (and the layer's conformance suite),
+// else what is missing and how to build it.
 QString missingWin64Programs();
 
 // The shared prefix.
