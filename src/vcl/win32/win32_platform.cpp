@@ -23,6 +23,7 @@
 //      has no side panel of ours to fill
 #include "vcl/dialogs.h"
 #include "vcl/forms.h"
+#include "vcl/win32/win32_filedialog.h"
 
 #include "core/wine/names.h"
 
@@ -999,34 +1000,7 @@ public:
 
     String ExecuteOpenDialog(const TOpenDialog &dialog, TForm *owner) override
     {
-        // "Description|*.EXT" as the dialog takes it: NUL between the parts,
-        // two at the end.
-        std::wstring filter;
-        for (const auto &[description, patterns] : dialog.FilterEntries()) {
-            filter += wide(description) + L'\0';
-            for (size_t i = 0; i < patterns.size(); ++i)
-                filter += (i ? L";" : L"") + wide(patterns[i]);
-            filter += L'\0';
-        }
-        filter += L'\0';
-        std::wstring file(32768, L'\0');
-        const std::wstring last = wide(dialog.FileName);
-        std::copy(last.begin(), last.begin() + std::ptrdiff_t(std::min(last.size(), file.size() - 1)), file.begin());
-        const std::wstring folder = wide(dialog.OpeningFolder());
-
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = owner ? hwndOf(*owner->FormPeer()) : nullptr;
-        ofn.lpstrFilter = filter.c_str();
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = file.data();
-        ofn.nMaxFile = DWORD(file.size());
-        ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-        // A typed name need not exist, and the working folder stays where it is.
-        ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR;
-        if (!GetOpenFileNameW(&ofn))
-            return {};
-        return narrow(file.c_str(), wcslen(file.c_str()));
+        return win32::ExecuteOpenDialog(dialog, owner ? hwndOf(*owner->FormPeer()) : nullptr);
     }
 
     void ShowMessageBox(TMessageKind kind, const String &caption, const String &text, TForm *owner) override
