@@ -234,14 +234,18 @@ std::vector<SaveFolder> findSaveFolders()
 #ifdef _WIN32
     if (auto registry = windowsGameRegistry())
         owned.push_back(std::move(registry));
+    // Steam says in the registry where it is; HOME, where a Linux Steam
+    // lives, means nothing here.
+    const std::vector<std::filesystem::path> steam = windowsSteamLibraries();
 #else
     for (const std::filesystem::path &prefix : wine::prefixSearchOrder())
         owned.push_back(std::make_unique<WinePrefixRegistry>(prefix));
+    const std::vector<std::filesystem::path> steam = wine::steamLibraries(wine::homeFolder());
 #endif
     std::vector<const GameRegistry *> registries;
     for (const auto &registry : owned)
         registries.push_back(registry.get());
-    return findSaveFolders(registries, wine::steamLibraries(wine::homeFolder()));
+    return findSaveFolders(registries, steam);
 }
 
 } // namespace savefolders

@@ -88,13 +88,20 @@ private:
 std::vector<SaveFolder> findSaveFolders(const std::vector<const GameRegistry *> &registries,
                                         const std::vector<std::filesystem::path> &steamLibraries);
 
-// The same for this computer: on Windows its registry; elsewhere the prefixes
-// of wine::prefixSearchOrder() and the Steam libraries of the home folder.
+// The same for this computer: on Windows its registry and the Steam
+// libraries it leads to; elsewhere the prefixes of wine::prefixSearchOrder()
+// and the Steam libraries of the home folder.
 std::vector<SaveFolder> findSaveFolders();
 
 #ifdef _WIN32
 // The registry of this Windows computer (savefolders_windows.cpp).
 std::unique_ptr<GameRegistry> windowsGameRegistry();
+
+// The Steam libraries of this Windows computer: those of each Steam
+// installation that the registry names (SteamPath of the current user's
+// Software\Valve\Steam, InstallPath of the machine's, in either view), as
+// wine::addSteamLibraries lists them.
+std::vector<std::filesystem::path> windowsSteamLibraries();
 #endif
 
 } // namespace savefolders

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -239,6 +240,53 @@ TEST_F(WinRegistry, TheSaveFolderFinderReadsTheGamesKeys)
     reg({L"delete", L"HKLM\\SOFTWARE\\Infogrames Interactive", L"/f", L"/reg:32"});
     std::error_code ignored;
     fs::remove_all(game, ignored);
+}
+
+// Steam's folder comes from the user's SteamPath, which Steam writes with
+// forward slashes and in lower case, or from the machine's InstallPath in
+// the 32-bit view, where its installer writes; one installation named by
+// both is read once. Its libraryfolders.vdf leads to the other libraries,
+// one with a name beyond ASCII; one listed that is gone is left out.
+TEST(WindowsSteamLibraries, FollowsTheRegistryToEachLibrary)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / fs::path(L"Steam test " + std::to_wstring(GetCurrentProcessId()));
+    const fs::path steam = root / L"Steam";
+    const fs::path library = root / L"Biblioteka Łucji";
+    fs::create_directories(steam / L"steamapps");
+    fs::create_directories(library / L"steamapps");
+    // The file is UTF-8, with Windows' separators escaped.
+    std::string listed;
+    int number = 0;
+    for (const fs::path &folder : {steam, library, root / L"gone"}) {
+        std::string text;
+        for (const char c : filenames::fromPath(folder))
+            text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        listed += "\"" + std::to_string(number++) + "\" { \"path\" \"" + text + "\" }\n";
+    }
+    std::ofstream(steam / L"steamapps" / L"libraryfolders.vdf", std::ios::binary)
+        << "\"libraryfolders\"\n{\n"
+        << listed << "}\n";
+
+    EXPECT_EQ(savefolders::windowsSteamLibraries(), std::vector<fs::path>{});
+    std::wstring lowerSlashes = steam.wstring();
+    for (wchar_t &c : lowerSlashes)
+        c = c == L'\\' ? L'/' : wchar_t(towlower(c));
+    ASSERT_TRUE(reg({L"add", L"HKCU\\Software\\Valve\\Steam", L"/v", L"SteamPath", L"/t", L"REG_SZ", L"/d",
+                     lowerSlashes, L"/f"}));
+    ASSERT_TRUE(reg({L"add", L"HKLM\\SOFTWARE\\Valve\\Steam", L"/v", L"InstallPath", L"/t", L"REG_SZ", L"/d",
+                     steam.wstring(), L"/f", L"/reg:32"}));
+    const std::vector<fs::path> expected{fs::canonical(steam), fs::canonical(library)};
+    EXPECT_EQ(savefolders::windowsSteamLibraries(), expected);
+
+    // The machine's entry alone leads there too.
+    ASSERT_TRUE(reg({L"delete", L"HKCU\\Software\\Valve", L"/f"}));
+    EXPECT_EQ(savefolders::windowsSteamLibraries(), expected);
+    ASSERT_TRUE(reg({L"delete", L"HKLM\\SOFTWARE\\Valve", L"/f", L"/reg:32"}));
+    EXPECT_EQ(savefolders::windowsSteamLibraries(), std::vector<fs::path>{});
+
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
 }
 
 // A Windows folder is a folder of this machine only when it is one: a file

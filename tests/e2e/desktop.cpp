@@ -584,6 +584,17 @@ bool Vantorel::dialogCancel()
     return true;
 }
 
+bool Vantorel::dialogAccept()
+{
+    if (!waitForWindow(DialogTitle, true, 20000))
+        return fail(QStringLiteral("the file dialog did not come up"));
+    if (!key(QStringLiteral("Return")))
+        return false;
+    if (!waitForWindow(DialogTitle, false, 20000))
+        return fail(QStringLiteral("the file dialog did not close after Return"));
+    return true;
+}
+
 bool Vantorel::waitForClientSize(bool maximized, int timeoutMs)
 {
     return pollUntil(timeoutMs, [&] {

@@ -143,6 +143,8 @@ public:
     // Return, or presses Escape. Either way waits until it is gone.
     bool dialogChoose(const QString &path);
     bool dialogCancel();
+    // Presses Return in the dialog as it opened: takes the name it offers.
+    bool dialogAccept();
 
     // What the window manager does: maximize, restore, the close box.
     bool maximize();

@@ -170,6 +170,15 @@ std::vector<std::string> steamLibraryFolders(std::string_view vdf)
     }
 }
 
+void addSteamLibraries(std::vector<std::filesystem::path> &libraries, const std::filesystem::path &steamFolder)
+{
+    addFolder(libraries, steamFolder);
+    if (const auto vdf = readSmallFile(steamFolder / "steamapps" / "libraryfolders.vdf")) {
+        for (const std::string &library : steamLibraryFolders(*vdf))
+            addFolder(libraries, pathFromUtf8(library));
+    }
+}
+
 std::vector<std::filesystem::path> steamLibraries(const std::filesystem::path &home)
 {
     std::vector<std::filesystem::path> libraries;
@@ -177,13 +186,8 @@ std::vector<std::filesystem::path> steamLibraries(const std::filesystem::path &h
         return libraries;
     std::vector<std::filesystem::path> roots;
     for (const char *root : SteamRoots) {
-        if (!addFolder(roots, home / root))
-            continue;
-        addFolder(libraries, roots.back());
-        if (const auto vdf = readSmallFile(roots.back() / "steamapps" / "libraryfolders.vdf")) {
-            for (const std::string &library : steamLibraryFolders(*vdf))
-                addFolder(libraries, pathFromUtf8(library));
-        }
+        if (addFolder(roots, home / root))
+            addSteamLibraries(libraries, roots.back());
     }
     return libraries;
 }

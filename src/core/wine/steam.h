@@ -18,6 +18,13 @@ inline constexpr int Civ3SteamAppId = 3910;
 // the older flat one. Malformed text gives what was found before the fault.
 std::vector<std::string> steamLibraryFolders(std::string_view vdf);
 
+// Adds the libraries of the Steam installation in `steamFolder` to
+// `libraries`: the folder itself, then those its
+// steamapps/libraryfolders.vdf lists, each when it is an existing folder not
+// listed yet, by its canonical path. A folder that holds no Steam adds
+// nothing but itself, if it exists.
+void addSteamLibraries(std::vector<std::filesystem::path> &libraries, const std::filesystem::path &steamFolder);
+
 // Every Steam library folder of the user whose home folder is `home`: each
 // installation's own folder (native, the ~/.steam links, Flatpak, Snap), then
 // the libraries its libraryfolders.vdf lists. Each is an existing folder,

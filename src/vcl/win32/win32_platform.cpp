@@ -20,17 +20,19 @@
 //      bottom-left pixel's colour is); each form's own font
 //  [x] the menu bar: commands, check items, radio items (MFT_RADIOCHECK),
 //      separators, submenus
-//  [x] the file dialogs (GetOpenFileNameW, GetSaveFileNameW: the filter,
-//      the starting folder, the last name offered again, the working folder
-//      left unchanged, no read-only box)
+//  [x] the file dialogs (win32_filedialog.cpp: the Common Item Dialog, with
+//      the save folders as places of its navigation pane; GetOpenFileNameW
+//      and GetSaveFileNameW where it cannot be had): the filter, the
+//      starting folder, the last name offered again, the working folder left
+//      unchanged, no read-only box
 //  [x] timers (SetTimer on the message-only window)
 //  [x] text on a surface in the system's message font (GDI on a DIB)
 //  [x] message boxes (MessageBoxW), system colours (GetSysColor), PNG
 //      encoding (the Windows Imaging Component)
-//  [ ] the save folders as places of the open dialog
 //
 // Every window of ours is found by its handle in one map, peers(), which
 // holds each peer from the window's creation until the peer goes.
+#include "vcl/win32/win32_filedialog.h"
 #include "vcl/win32/win32peers.h"
 
 #include "core/wine/names.h"
@@ -1233,54 +1235,11 @@ std::optional<std::vector<uint8_t>> encodePng(const TSurface &picture)
 }
 
 // ---------------------------------------------------------------------------
-// The file dialogs
-
-// "Description|*.EXT" as the dialog takes it: NUL between the parts, two at
-// the end.
-std::wstring dialogFilter(const TFileDialogOptions &options)
-{
-    std::wstring filter;
-    for (const auto &[description, patterns] : options.Filters) {
-        filter += wide(description) + L'\0';
-        for (size_t i = 0; i < patterns.size(); ++i)
-            filter += (i ? L";" : L"") + wide(patterns[i]);
-        filter += L'\0';
-    }
-    filter += L'\0';
-    return filter;
-}
+// The file dialogs are in win32_filedialog.cpp.
 
 HWND ownerWindow(TFormPeer *owner)
 {
     return owner ? hwndOf(*owner) : nullptr;
-}
-
-TFileDialogResult runFileDialog(const TFileDialogOptions &options, TFormPeer *owner, bool save)
-{
-    const std::wstring filter = dialogFilter(options);
-    std::wstring file(32768, L'\0');
-    const std::wstring last = wide(options.FileName);
-    std::copy(last.begin(), last.begin() + std::ptrdiff_t(std::min(last.size(), file.size() - 1)), file.begin());
-    const std::wstring folder = wide(options.Folder);
-    const std::wstring defaultExt = wide(options.DefaultExt);
-
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = ownerWindow(owner);
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = DWORD(std::max(options.FilterIndex, 1));
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = DWORD(file.size());
-    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
-    // A typed name need not exist, the working folder stays where it is,
-    // and a program that only reads offers no read-only box.
-    ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-    if (save)
-        ofn.Flags |= OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
-    if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn)))
-        return {};
-    return TFileDialogResult{narrow(file.c_str(), wcslen(file.c_str())), int(ofn.nFilterIndex)};
 }
 
 // ---------------------------------------------------------------------------
@@ -1370,11 +1329,11 @@ public:
 
     TFileDialogResult ExecuteOpenDialog(const TFileDialogOptions &options, TFormPeer *owner) override
     {
-        return runFileDialog(options, owner, false);
+        return win32::ExecuteFileDialog(options, ownerWindow(owner), false);
     }
     TFileDialogResult ExecuteSaveDialog(const TFileDialogOptions &options, TFormPeer *owner) override
     {
-        return runFileDialog(options, owner, true);
+        return win32::ExecuteFileDialog(options, ownerWindow(owner), true);
     }
 
     void ShowMessageBox(TMessageKind kind, const String &caption, const String &text, TFormPeer *owner) override

@@ -157,6 +157,23 @@ QImage WineTest::renderOnWindows(QSize size, const QStringList &arguments)
     return QImage(output).convertToFormat(QImage::Format_RGB32);
 }
 
+void WineTest::expectRenders(Vantorel &app, const QStringList &arguments, const QString &name)
+{
+    QStringList onWindows;
+    for (const QString &argument : arguments) {
+        const QFileInfo file(argument);
+        onWindows << (file.isAbsolute() && file.isFile() ? dosPath(argument) : argument);
+    }
+    const QSize size = app.clientSize();
+    const QImage windows = renderOnWindows(size, onWindows);
+    EXPECT_TRUE(showsPicture(app, windows, outsideTheChartSquare(size), name));
+    std::vector<Mask> masks = cursorMask();
+    for (const Mask &frame : boxFrameMask())
+        masks.push_back(frame);
+    EXPECT_TRUE(showsPicture(app, windows, masks, name + QStringLiteral("-client")));
+    EXPECT_TRUE(lightTheSamePixels(windows, render(size, arguments), name + QStringLiteral("-linux")));
+}
+
 // ---------------------------------------------------------------------------
 // Pictures
 

@@ -79,6 +79,15 @@ protected:
     // failed.
     QImage renderOnWindows(QSize size, const QStringList &arguments);
 
+    // The client area on the screen against vantorel-cli.exe render of the
+    // same render arguments, with the saves named as this machine names
+    // them (an absolute path of an existing file goes to Windows by its Z:
+    // name): the chart square pixel for pixel, the rest but for the box's
+    // text cursor and frame (Wine prints no frame of a control); and that
+    // render lights the same pixels of the chart square as the Linux
+    // vantorel-cli render. Pictures that differ are kept under `name`.
+    void expectRenders(Vantorel &app, const QStringList &arguments, const QString &name);
+
 private:
     std::unique_ptr<Desktop> m_desktop;
 };
