@@ -32,7 +32,7 @@ long long imageSize(const char *stream, const char *scratch)
     return size;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

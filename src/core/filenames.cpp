@@ -184,5 +184,4 @@ std::optional<std::string> readWholeFile(const std::string &name, std::uintmax_t
     return text;
 }
 
-
 } // namespace filenames
