@@ -5,7 +5,8 @@
 #                                                   stripped, README-Windows.txt, LICENSE.txt
 #   build-win64/vantorel-<version>-win64-setup.exe  the same behind an NSIS installer
 # and fails if either program imports a DLL that Windows does not ship: a
-# player gets the zip alone, with no MinGW or C++ runtime beside it.
+# player gets the zip alone, with no MinGW or C++ runtime beside it. Prints
+# the size of each program as the zip holds it.
 # Needs mingw-w64 and nsis (scripts/deps.sh ci). The Windows leg of the
 # real-display suite (scripts/windows-test.sh) runs what this makes.
 set -euo pipefail
@@ -52,6 +53,21 @@ for exe in "$stage/vantorel.exe" "$stage/vantorel-cli.exe"; do
     echo "$(basename "$exe") imports: $(echo $imports)"
 done
 [[ $status -eq 0 ]] || exit "$status"
+
+# Their sizes as the zip holds them, against the goal of 1 MB (1,048,576
+# bytes) each. std::filesystem alone brings about 600 KB of libstdc++'s locale
+# and stream machinery into a static MinGW program, and the core's paths and
+# folders are std::filesystem, so both are above the goal until the Windows
+# programs do without it. Until then the sizes are reported, not enforced.
+goal=1048576
+for exe in "$stage/vantorel.exe" "$stage/vantorel-cli.exe"; do
+    size=$(stat -c %s "$exe")
+    if ((size > goal)); then
+        echo "$(basename "$exe"): $size bytes, $((size - goal)) above the goal of $goal"
+    else
+        echo "$(basename "$exe"): $size bytes (goal: $goal at most)"
+    fi
+done
 
 # The zip holds one folder, so that "Extract All" gives the programs a
 # folder of their own.

@@ -34,9 +34,9 @@ int32_t fittingMaxScoreOf(const vcl::TStrings &saves, const std::optional<vcl::S
 }
 
 // Ends the program with the reason and the usage line.
-CommandLine wrongUsage(std::ostream &err, const vcl::String &reason)
+CommandLine wrongUsage(std::string &err, const vcl::String &reason)
 {
-    err << "vantorel: " << reason << '\n' << UsageLine << '\n' << std::flush;
+    err += "vantorel: " + reason + '\n' + UsageLine + '\n';
     CommandLine line;
     line.exitCode = ExitUsage;
     return line;
@@ -44,7 +44,7 @@ CommandLine wrongUsage(std::ostream &err, const vcl::String &reason)
 
 } // namespace
 
-CommandLine parseCommandLine(const vcl::TStrings &arguments, std::ostream &out, std::ostream &err)
+CommandLine parseCommandLine(const vcl::TStrings &arguments, std::string &out, std::string &err)
 {
     cmdline::Parser parser;
     parser.setDescription(
@@ -79,12 +79,12 @@ CommandLine parseCommandLine(const vcl::TStrings &arguments, std::ostream &out, 
     if (parser.isSet("help")) {
         // The usage lines say what the options are, in two lines.
         const vcl::String help = parser.helpText("vantorel");
-        out << UsageLine << help.substr(help.find('\n')) << std::flush;
+        out += UsageLine + help.substr(help.find('\n'));
         line.exitCode = ExitOk;
         return line;
     }
     if (parser.isSet("version")) {
-        out << "vantorel " << VANTOREL_VERSION << '\n' << std::flush;
+        out += "vantorel " VANTOREL_VERSION "\n";
         line.exitCode = ExitOk;
         return line;
     }

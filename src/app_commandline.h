@@ -7,7 +7,7 @@
 #include "vcl/sysutils.h"
 
 #include <optional>
-#include <ostream>
+#include <string>
 
 class TFormMain;
 
@@ -26,10 +26,12 @@ struct CommandLine {
 };
 
 // Reads the arguments, the program's name first, once the system has taken
-// its own options (Qt's -platform, -style) out. --help and --version print on
-// out and end the program with ExitOk; a wrong option prints the reason and
-// the usage line on err and ends it with ExitUsage.
-CommandLine parseCommandLine(const vcl::TStrings &arguments, std::ostream &out, std::ostream &err);
+// its own options (Qt's -platform, -style) out. --help and --version add
+// their text to out, for standard output, and end the program with ExitOk; a
+// wrong option adds the reason and the usage line to err, for standard error,
+// and ends it with ExitUsage. (Text, not streams: the Windows program carries
+// no iostreams.)
+CommandLine parseCommandLine(const vcl::TStrings &arguments, std::string &out, std::string &err);
 
 // Sets the box, to --max or, with saves and no --max, to the scale that fits
 // them, then opens the saves together; or starts following. Each action's

@@ -12,7 +12,8 @@
 #include "core/cmdline.h"
 #include "vcl/forms.h"
 
-#include <iostream>
+#include <cstdio>
+#include <string>
 
 int main(int argc, char *argv[])
 {
@@ -21,7 +22,11 @@ int main(int argc, char *argv[])
     try {
         vcl::Application->Initialize();
         const vcl::TStrings arguments = cmdline::programArguments(argc, argv);
-        const app::CommandLine line = app::parseCommandLine(arguments, std::cout, std::cerr);
+        std::string out, err;
+        const app::CommandLine line = app::parseCommandLine(arguments, out, err);
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fflush(stdout);
+        std::fwrite(err.data(), 1, err.size(), stderr);
         if (line.exitCode) {
             result = *line.exitCode;
         } else {

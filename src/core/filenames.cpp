@@ -167,4 +167,21 @@ std::string fromPath(const std::filesystem::path &path)
 
 #endif
 
+std::optional<std::string> readWholeFile(const std::string &name, std::uintmax_t cap)
+{
+    std::FILE *file = openFile(name, "rb");
+    if (!file)
+        return std::nullopt;
+    std::string text;
+    char block[64 * 1024];
+    size_t read = 0;
+    while (text.size() <= cap && (read = std::fread(block, 1, sizeof block, file)) > 0)
+        text.append(block, read);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed || text.size() > cap)
+        return std::nullopt;
+    return text;
+}
+
 } // namespace filenames

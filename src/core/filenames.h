@@ -8,8 +8,10 @@
 // files through the wide functions.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace filenames {
@@ -21,6 +23,10 @@ namespace filenames {
 // Windows a file opened for reading only ("r", "rb") lets others read, write,
 // rename and delete it while it is open, as POSIX systems always do.
 std::FILE *openFile(const std::string &name, const char *mode);
+
+// The whole of a small file, read through openFile; nothing when it cannot be
+// opened or read, or holds more than cap bytes.
+std::optional<std::string> readWholeFile(const std::string &name, std::uintmax_t cap);
 
 // remove for a core file name: true when the file or empty folder is gone.
 bool removeFile(const std::string &name);

@@ -552,4 +552,39 @@ TEST_F(TemporaryFile, SkipsNamesThatAreTaken)
 }
 #endif
 
+// readWholeFile, which the Wine registry files and Steam's library list are
+// read through: the cap itself is still read, one byte more is refused, and
+// so is a file that is not there.
+TEST(ReadWholeFile, ReadsUpToTheCapAndNoMore)
+{
+    support::ScratchFolder folder;
+    const fs::path file = folder.path() / filenames::toPath("list Łucja.vdf");
+    const struct {
+        const char *name;
+        size_t size;
+        uintmax_t cap;
+        bool read;
+    } Cases[] = {
+        {"empty", 0, 0, true},
+        {"at the cap", 5, 5, true},
+        {"one past the cap", 6, 5, false},
+        {"beyond one block", 200000, 200000, true},
+        {"one past the cap, beyond one block", 200001, 200000, false},
+    };
+    for (const auto &c : Cases) {
+        support::Bytes bytes(c.size);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = uint8_t(i * 7);
+        ASSERT_TRUE(support::writeFile(file, bytes)) << c.name;
+        const std::optional<std::string> text = filenames::readWholeFile(filenames::fromPath(file), c.cap);
+        ASSERT_EQ(text.has_value(), c.read) << c.name;
+        if (text) {
+            EXPECT_TRUE(std::equal(text->begin(), text->end(), bytes.begin(), bytes.end(),
+                                   [](char a, uint8_t b) { return uint8_t(a) == b; }))
+                << c.name;
+        }
+    }
+    EXPECT_FALSE(filenames::readWholeFile(filenames::fromPath(folder.path() / "none.vdf"), 100));
+}
+
 } // namespace

@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
-#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,10 +39,10 @@ Parsed parse(const QStringList &arguments)
     vcl::TStrings line{"/usr/bin/vantorel"};
     for (const QString &argument : arguments)
         line.push_back(vcl::qt::fromQFileName(argument));
-    std::ostringstream out, err;
+    std::string out, err;
     parsed.line = app::parseCommandLine(line, out, err);
-    parsed.out = QString::fromStdString(out.str());
-    parsed.err = QString::fromStdString(err.str());
+    parsed.out = QString::fromStdString(out);
+    parsed.err = QString::fromStdString(err);
     return parsed;
 }
 

@@ -39,9 +39,9 @@
 // - Names of keys and values compare without regard to case.
 #include "core/wine/regfile.h"
 
+#include "core/filenames.h"
 #include "core/wine/names.h"
 
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -365,16 +365,11 @@ RegistryFile::RegistryFile(const std::filesystem::path &path)
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error || size > RegistryFileCap)
         return;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // The file may have changed size meanwhile.
+    std::optional<std::string> text = filenames::readWholeFile(filenames::fromPath(path), RegistryFileCap);
+    if (!text)
         return;
-    m_text.resize(size_t(size));
-    file.read(m_text.data(), std::streamsize(size));
-    m_text.resize(size_t(file.gcount())); // the file may have shrunk meanwhile
-    if (file.bad()) {
-        m_text.clear();
-        return;
-    }
+    m_text = std::move(*text);
     parseHeader();
 }
 

@@ -18,10 +18,9 @@
 //   top block: "1" "/mnt/games/SteamLibrary".
 #include "core/wine/steam.h"
 
+#include "core/filenames.h"
 #include "core/wine/paths.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -124,13 +123,7 @@ std::optional<std::string> readSmallFile(const std::filesystem::path &path)
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > VdfCap || error)
         return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return std::nullopt;
-    return text;
+    return filenames::readWholeFile(filenames::fromPath(path), VdfCap);
 }
 
 } // namespace
