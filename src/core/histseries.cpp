@@ -242,15 +242,18 @@ std::vector<Line> linesOf(const Model &model, const Choice &choice)
     // The totals in the order of the civilizations, so that a share is the
     // same number however it is asked for.
     std::vector<double> totals(model.years.size(), 0.0);
-    for (const Line &line : lines)
-        for (size_t k = 0; k < line.turns.size(); ++k)
-            if (size_t(line.turns[k]) < totals.size())
-                totals[size_t(line.turns[k])] += line.values[k];
+    std::vector<int> counts(model.years.size(), 0);
+    for (const Line &line : lines) {
+        for (size_t k = 0; k < line.turns.size(); ++k) {
+            const auto turn = size_t(line.turns[k]);  // an entry's turn is its place
+            totals[turn] += line.values[k];
+            ++counts[turn];
+        }
+    }
     for (Line &line : lines) {
         for (size_t k = 0; k < line.turns.size(); ++k) {
-            const size_t turn = size_t(line.turns[k]);
-            const double total = turn < totals.size() ? totals[turn] : 0.0;
-            line.values[k] = total == 0 ? 0.0 : 100.0 * line.values[k] / total;
+            const auto turn = size_t(line.turns[k]);
+            line.values[k] = totals[turn] == 0 ? 100.0 / counts[turn] : 100.0 * line.values[k] / totals[turn];
         }
     }
     return lines;

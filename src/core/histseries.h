@@ -133,7 +133,9 @@ struct Line {
 
 // The lines choice shows, in the order of the civilizations. With share, a
 // value is 100 * value / total, the total being the sum of the shown lines'
-// values at that turn; a turn whose total is 0 gives every line 0 there.
+// values at that turn. A turn whose total is 0 (turn 0, where everyone has 0)
+// gives each line there an equal share, 100 / the lines there: nothing tells
+// them apart, and the lines start level instead of leaping up from 0.
 std::vector<Line> linesOf(const Model &model, const Choice &choice);
 
 // A value as the CSV and the SVG write it: a whole number in full; any other

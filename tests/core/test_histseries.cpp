@@ -162,11 +162,12 @@ TEST(HistSeries, ShareIsAPercentOfTheShownCivilizationsTotal)
     choice.share = true;
     std::vector<Line> lines = linesOf(model, choice);
     ASSERT_EQ(lines.size(), 3u);
-    // Turn 0 holds zeros only: every share is 0 there. Turn 1: 10, 6, 0.
-    EXPECT_EQ(lines[0].values, (std::vector<double>{0, 62.5, 100.0 * 20 / 29, 100.0 * 30 / 33, 100.0 * 40 / 49}));
-    EXPECT_EQ(lines[1].values, (std::vector<double>{0, 37.5, 100.0 * 6 / 29}));
-    EXPECT_EQ(lines[2].values, (std::vector<double>{0, 0, 100.0 * 3 / 29, 100.0 * 3 / 33, 100.0 * 9 / 49}));
-    for (int32_t turn = 1; turn < 5; ++turn) {
+    // Turn 0 holds zeros only: equal shares there. Turn 1: 10, 6, 0.
+    const double third = 100.0 / 3;
+    EXPECT_EQ(lines[0].values, (std::vector<double>{third, 62.5, 100.0 * 20 / 29, 100.0 * 30 / 33, 100.0 * 40 / 49}));
+    EXPECT_EQ(lines[1].values, (std::vector<double>{third, 37.5, 100.0 * 6 / 29}));
+    EXPECT_EQ(lines[2].values, (std::vector<double>{third, 0, 100.0 * 3 / 29, 100.0 * 3 / 33, 100.0 * 9 / 49}));
+    for (int32_t turn = 0; turn < 5; ++turn) {
         double sum = 0;
         for (const Line &line : lines)
             for (size_t k = 0; k < line.turns.size(); ++k)
@@ -179,30 +180,38 @@ TEST(HistSeries, ShareIsAPercentOfTheShownCivilizationsTotal)
     choice.hidden = {3};
     lines = linesOf(model, choice);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].values, (std::vector<double>{0, 62.5, 100.0 * 20 / 26, 100, 100}));
+    EXPECT_EQ(lines[0].values, (std::vector<double>{50, 62.5, 100.0 * 20 / 26, 100, 100}));
 
     // The game score's share, of means.
     choice.hidden.clear();
     choice.measure = Measure::GameScore;
     lines = linesOf(model, choice);
-    EXPECT_EQ(lines[1].values, (std::vector<double>{0, 100.0 * 3 / 8, 100.0 * 4 / 15}));
+    EXPECT_EQ(lines[1].values, (std::vector<double>{third, 100.0 * 3 / 8, 100.0 * 4 / 15}));
 }
 
-// A turn whose total is zero, whatever the values, shares out nothing, and
-// never divides by it.
-TEST(HistSeries, ZeroTotalGivesZeroShares)
+// A turn whose total is zero, whatever the values, shares out evenly among
+// the lines it lists, and never divides by it.
+TEST(HistSeries, ZeroTotalGivesEqualShares)
 {
     HistoryWriter w;
-    w.hist(2);
-    w.entry({{1, 0}, {2, 0}});
+    w.hist(3);
+    w.entry({{1, 0}, {2, 0}, {3, 0}});
     w.entry({{1, 5}, {2, -5}});
+    w.entry({{1, 0}, {2, 4}, {3, 0}});
     const std::vector<uint8_t> image = w.done();
-    const Model model =
-        buildModel(*history::readScoreSection(image.data(), image.size()), {named(1, "A"), named(2, "B")}, players(0x2));
+    const Model model = buildModel(*history::readScoreSection(image.data(), image.size()),
+                                   {named(1, "A"), named(2, "B"), named(3, "C")}, players(0x2));
     Choice choice;
     choice.share = true;
-    for (const Line &line : linesOf(model, choice))
-        EXPECT_EQ(line.values, (std::vector<double>{0, 0}));
+    std::vector<Line> lines = linesOf(model, choice);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].values, (std::vector<double>{100.0 / 3, 50, 0}));
+    EXPECT_EQ(lines[1].values, (std::vector<double>{100.0 / 3, 50, 100}));
+    EXPECT_EQ(lines[2].values, (std::vector<double>{100.0 / 3, 0}));
+    // Hidden lines are not counted: two left at turn 0.
+    choice.hidden = {3};
+    lines = linesOf(model, choice);
+    EXPECT_EQ(lines[0].values, (std::vector<double>{50, 50, 0}));
 }
 
 TEST(HistSeries, HumansAndWhomTheyHaveMet)
