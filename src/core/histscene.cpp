@@ -112,7 +112,7 @@ Scene buildScene(const histseries::Model &model, const State &state, int32_t wid
     const int32_t plotHeight = plotBottom - plotTop;
 
     if (scene.empty) {
-        scene.plot = {Margin + 1, plotTop, std::max(Margin + 1, scene.width - Margin - 1), plotBottom};
+        scene.plot = {Margin + 1, plotTop, std::max(Margin + 2, scene.width - Margin - 1), std::max(plotBottom, plotTop + 1)};
         frame(out, scene.plot, style.frame);
         out.push_back(textAt(scene.plot.left + scene.plot.width() / 2,
                              scene.plot.top + (scene.plot.height() - lineHeight) / 2,

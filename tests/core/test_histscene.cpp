@@ -369,12 +369,13 @@ TEST(HistScene, OneTurnIsAPointWithAMark)
 // Degenerate sizes draw what fits and never fail.
 TEST(HistScene, TinyPictures)
 {
-    const Model model = fourCivs();
-    for (const auto &[w, h] : {std::pair{0, 0}, {1, 1}, {10, 10}, {50, 30}, {-5, 20}}) {
-        const Scene scene = buildScene(model, {Choice{}, 3}, w, h, fakeFont);
-        EXPECT_GE(scene.plot.width(), 1);
-        EXPECT_GE(scene.plot.height(), 1);
-        (void)scene.turnAt(0);
+    for (const Model &model : {fourCivs(), Model{}}) {
+        for (const auto &[w, h] : {std::pair{0, 0}, {1, 1}, {10, 10}, {50, 30}, {-5, 20}}) {
+            const Scene scene = buildScene(model, {Choice{}, 3}, w, h, fakeFont);
+            EXPECT_GE(scene.plot.width(), 1);
+            EXPECT_GE(scene.plot.height(), 1);
+            EXPECT_EQ(scene.turnAt(0), model.empty() ? std::nullopt : std::optional<int32_t>(0));
+        }
     }
 }
 
