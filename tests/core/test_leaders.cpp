@@ -104,6 +104,59 @@ TEST_P(LeadersRealSave, ContactsAreMutualAndOnlyBetweenPlayers)
     EXPECT_GT(pairs, 0);
 }
 
+// Where each slot's LEAD record lies in a real save: its tag, found as the
+// reader finds it, after the rules.
+std::vector<size_t> leadTags(const std::vector<uint8_t> &image)
+{
+    const auto word = [&](size_t at) {
+        return int32_t(uint32_t(image[at]) | uint32_t(image[at + 1]) << 8 | uint32_t(image[at + 2]) << 16
+                       | uint32_t(image[at + 3]) << 24);
+    };
+    std::vector<size_t> tags;
+    const std::string_view bytes(reinterpret_cast<const char *>(image.data()), image.size());
+    size_t from = civs::RulesAt + size_t(word(38));
+    for (int32_t slot = 0; slot < 32; ++slot) {
+        size_t tag = bytes.find("LEAD", from);
+        while (tag != std::string_view::npos && word(tag + 8) != slot)
+            tag = bytes.find("LEAD", tag + 1);
+        if (tag == std::string_view::npos)
+            break;
+        tags.push_back(tag);
+        from = tag + 8 + size_t(word(tag + 4));
+    }
+    return tags;
+}
+
+// The fields around the contacts agree with them: a pair at war (32 bytes
+// at T+3356) has met, unless one of them is the barbarians, at war with
+// everyone; and the record of 76 bytes a player keeps of each other player
+// (at T+412) holds something only for the barbarians and those it has met.
+TEST_P(LeadersRealSave, WarAndReputationOnlyBetweenPlayersWhoHaveMet)
+{
+    const std::vector<uint8_t> &image = realimages::image(GetParam().save);
+    ASSERT_FALSE(image.empty());
+    const Leaders got = leaders::readLeaders(image.data(), image.size());
+    const std::vector<size_t> tags = leadTags(image);
+    ASSERT_EQ(tags.size(), 32u);
+    int wars = 0, records = 0;
+    for (size_t i = 0; i < 32; ++i) {
+        const uint32_t met = got.slots[i].contacts.value_or(0);
+        for (size_t j = 1; j < 32; ++j) {
+            const bool atWar = image[tags[i] + 3356 + j] != 0;
+            const bool kept = std::any_of(image.begin() + std::ptrdiff_t(tags[i] + 412 + 76 * j),
+                                          image.begin() + std::ptrdiff_t(tags[i] + 412 + 76 * (j + 1)),
+                                          [](uint8_t b) { return b != 0; });
+            if (i > 0) {
+                EXPECT_TRUE(!atWar || (met >> j & 1)) << i << " at war with " << j;
+                wars += atWar;
+            }
+            EXPECT_TRUE(!kept || (met >> j & 1)) << i << " keeps a record of " << j;
+            records += kept;
+        }
+    }
+    EXPECT_GT(wars + records, 0);
+}
+
 // The game's colours are the ones it draws, and it gives them by a rule of
 // its own: a race whose default colour no other race of the game has keeps
 // it, and the others all take their unique colour. That rule lets two
