@@ -269,6 +269,20 @@ TEST(Axes, OneTurnIsOneTick)
     EXPECT_EQ(ticks[0], (axes::TurnTick{0, "4000 BC", 400, 400 - 24, 400 - 24 + 49}));
 }
 
+// The gap asked for is the least room allowed: labels exactly that far
+// apart fit, one pixel closer they do not.
+TEST(Axes, GapIsTheLeastRoomBetweenLabels)
+{
+    const std::vector<int32_t> years = {-4000, -3950};  // 49 pixels each
+    // The first label spans 76 to 125.
+    std::vector<axes::TurnTick> ticks = axes::turnTicks({0, 1, 100.5, 161.5}, years, 1000, sevenEach, 12);
+    ASSERT_EQ(ticks.size(), 2u);
+    EXPECT_EQ(ticks[1].left - ticks[0].right, 12);
+    ticks = axes::turnTicks({0, 1, 100.5, 160.5}, years, 1000, sevenEach, 12);
+    ASSERT_EQ(ticks.size(), 1u);
+    EXPECT_EQ(ticks[0].turn, 0);
+}
+
 TEST(Axes, LabelsStayInsideThePicture)
 {
     const std::vector<int32_t> years = calendar(3);

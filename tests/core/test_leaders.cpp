@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ const std::vector<RealCase> RealCases = {
     {"unc-test.sav", {0, 2, 4, 3, 6}, bits({2, 3, 4})},
     {"space-race-victory.SAV", {0, 9, 30, 8, 1, 5, 13, 6, 8}, bits({2, 3, 4, 5, 6, 7, 8})},
 };
+
+void PrintTo(const RealCase &c, std::ostream *out)
+{
+    *out << c.save;
+}
 
 class LeadersRealSave : public testing::TestWithParam<RealCase> {};
 
