@@ -81,8 +81,10 @@ struct Transform {
 };
 
 // One civilization's line: its data and the pixels they fall on (each point
-// rounded to the nearest pixel). A line of one point draws nothing on its
-// own: the scene puts a small square there as well.
+// rounded to the nearest pixel), drawn as MoveTo the first point and LineTo
+// each next one, so that its last pixel is left out as GDI leaves it. A line
+// of one point draws nothing on its own: the scene puts a 3 x 3 square there
+// as well.
 struct Polyline {
     int32_t civ;
     std::string name;

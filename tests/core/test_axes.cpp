@@ -24,7 +24,7 @@ TEST(Axes, StepIsOneTwoOrFiveTimesAPowerOfTen)
         double minStep;
         double step;
     };
-    const std::vector<Case> Cases = {
+    const std::vector<Case> cases = {
         {0, 1, 10, 0, 0.1},
         {0, 10, 10, 0, 1},
         {0, 10, 5, 0, 2},
@@ -48,7 +48,7 @@ TEST(Axes, StepIsOneTwoOrFiveTimesAPowerOfTen)
         {0, 1, 10, 1, 1},
         {0, 30, 10, 1, 2},
     };
-    for (const Case &c : Cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.low) + ".." + std::to_string(c.high) + " / " + std::to_string(c.count));
         EXPECT_DOUBLE_EQ(axes::tickStep(c.low, c.high, c.count, c.minStep), c.step);
     }
@@ -62,7 +62,7 @@ TEST(Axes, NiceScaleEndsOnStepsAndHoldsTheRange)
         double minStep;
         Scale scale;
     };
-    const std::vector<Case> Cases = {
+    const std::vector<Case> cases = {
         // d3: scaleLinear().domain([0, 0.96]).nice() is [0, 1]; [1.1, 10.9] is [1, 11].
         {0, 0.96, 10, 0, {0, 1, 0.1, {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1}}},
         {1.1, 10.9, 10, 0, {1, 11, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}},
@@ -85,7 +85,7 @@ TEST(Axes, NiceScaleEndsOnStepsAndHoldsTheRange)
         // Nothing that is not a number.
         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 5, 0, {0, 1, 0.2, {0, 0.2, 0.4, 0.6, 0.8, 1}}},
     };
-    for (const Case &c : Cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.low) + ".." + std::to_string(c.high));
         EXPECT_EQ(axes::niceScale(c.low, c.high, c.count, c.minStep), c.scale);
     }
@@ -118,7 +118,7 @@ TEST(Axes, TickTextHasTheDecimalsTheStepNeeds)
         double value, step;
         const char *text;
     };
-    const std::vector<Case> Cases = {
+    const std::vector<Case> cases = {
         {0, 500, "0"},
         {1500, 500, "1500"},
         {-200, 200, "-200"},
@@ -130,7 +130,7 @@ TEST(Axes, TickTextHasTheDecimalsTheStepNeeds)
         {-1e-17, 0.1, "0.0"},
         {20, 20, "20"},
     };
-    for (const Case &c : Cases)
+    for (const Case &c : cases)
         EXPECT_EQ(axes::tickText(c.value, c.step), c.text) << c.value;
 }
 
@@ -237,10 +237,10 @@ TEST_P(AxesTurnTicks, SmallestRoundStepWhoseYearsDoNotCollide)
     EXPECT_EQ(ticks.back().turn + c.step, (c.turns - 1) / c.step * c.step + c.step);
 
     // The round step below would collide somewhere.
-    const std::vector<int32_t> Steps = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000};
-    const auto below = std::find(Steps.begin(), Steps.end(), c.step);
-    ASSERT_NE(below, Steps.end());
-    if (below != Steps.begin()) {
+    const std::vector<int32_t> steps = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000};
+    const auto below = std::find(steps.begin(), steps.end(), c.step);
+    ASSERT_NE(below, steps.end());
+    if (below != steps.begin()) {
         const int32_t smaller = *(below - 1);
         bool collides = false;
         int32_t lastRight = -1000000;

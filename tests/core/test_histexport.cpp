@@ -116,9 +116,9 @@ private:
             if (end == std::string_view::npos)
                 fail("unterminated reference");
             const std::string_view ref = m_text.substr(m_at + 1, end - m_at - 1);
-            static const std::map<std::string_view, char> Named = {
+            static const std::map<std::string_view, char> entities = {
                 {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-            if (const auto it = Named.find(ref); it != Named.end())
+            if (const auto it = entities.find(ref); it != entities.end())
                 out += it->second;
             else
                 fail("unknown reference &" + std::string(ref) + ";");

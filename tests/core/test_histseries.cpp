@@ -135,14 +135,14 @@ TEST(HistSeries, EachMeasureTakesItsColumn)
         Measure measure;
         std::vector<double> values;
     };
-    const std::vector<Case> Cases = {
+    const std::vector<Case> cases = {
         {Measure::Score, {0, 0, 3, 3, 9}},
         {Measure::GameScore, {0, 0, 1, 1.5, 3}},
         {Measure::Power, {double(H::power(3, 0)), double(H::power(3, 1)), double(H::power(3, 2)), double(H::power(3, 3)), double(H::power(3, 4))}},
         {Measure::Culture, {double(H::culture(3, 0)), double(H::culture(3, 1)), double(H::culture(3, 2)), double(H::culture(3, 3)), double(H::culture(3, 4))}},
         {Measure::VictoryPoints, {double(H::victoryPoints(3, 0)), double(H::victoryPoints(3, 1)), double(H::victoryPoints(3, 2)), double(H::victoryPoints(3, 3)), double(H::victoryPoints(3, 4))}},
     };
-    for (const Case &c : Cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(std::string(measureName(c.measure)));
         Choice choice;
         choice.measure = c.measure;
@@ -223,7 +223,7 @@ TEST(HistSeries, HumansAndWhomTheyHaveMet)
         std::vector<bool> human, met;
         bool contactsKnown;
     };
-    const std::vector<Case> Cases = {
+    const std::vector<Case> cases = {
         {"the player has met civilization 3", 0x2, {{1, 0x8}}, {true, false, false}, {true, false, true}, true},
         {"no header: civilization 1", std::nullopt, {{1, 0x8}}, {true, false, false}, {true, false, true}, true},
         {"barbarians alone: civilization 1", 0x1, {{1, 0x4}}, {true, false, false}, {true, true, false}, true},
@@ -232,7 +232,7 @@ TEST(HistSeries, HumansAndWhomTheyHaveMet)
         {"contacts unknown: the humans alone", 0x2, {}, {true, false, false}, {true, false, false}, false},
         {"another's contacts do not count", 0x2, {{2, 0xE}}, {true, false, false}, {true, false, false}, false},
     };
-    for (const Case &c : Cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const Model model = threeModel(c.humans, c.contacts);
         EXPECT_EQ(model.contactsKnown, c.contactsKnown);
@@ -321,7 +321,7 @@ TEST(HistSeries, NoTurnIsNoHistoryYet)
         std::vector<uint8_t> image;
         std::string error;
     };
-    const std::vector<Case> Cases = {
+    const std::vector<Case> cases = {
         {"no section", leads::saveImage({}, 0x2), "no score history found"},
         {"no entries", leads::saveImage({}, 0x2, HistoryWriter().hist(0).done()), std::string(NoHistoryText)},
         {"entries lost", leads::saveImage({}, 0x2, HistoryWriter().hist(3).cut(0).done()), std::string(NoHistoryText)},
@@ -329,7 +329,7 @@ TEST(HistSeries, NoTurnIsNoHistoryYet)
          std::string(NoHistoryText)},
         {"a turn", leads::saveImage({{1, 16, 2, {}}}, 0x2, HistoryWriter().hist(1).entry({{1, 0}}).done()), ""},
     };
-    for (const Case &c : Cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const Read read = readModel(c.image.data(), c.image.size(), {});
         EXPECT_EQ(read.error, c.error);
@@ -355,7 +355,7 @@ TEST(HistSeries, ValuesAreWrittenExactly)
         double value;
         const char *text;
     };
-    const std::vector<Case> Cases = {
+    const std::vector<Case> cases = {
         {0, "0"},
         {-0.0, "0"},
         {1234, "1234"},
@@ -368,7 +368,7 @@ TEST(HistSeries, ValuesAreWrittenExactly)
         {1e-7, "0.0000001"},
         {1e20, "100000000000000000000"},
     };
-    for (const Case &c : Cases)
+    for (const Case &c : cases)
         EXPECT_EQ(valueText(c.value), c.text) << c.value;
 
     // Any double reads back as itself.

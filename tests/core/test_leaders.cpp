@@ -175,17 +175,17 @@ TEST_P(LeadersRealSave, ColoursFollowTheGamesOwnRule)
     const Leaders got = leaders::readLeaders(image.data(), image.size());
     // Default and unique colour of each race of the standard rules, as
     // COTM163 carries them unchanged (COTM162's Austria, race 7, has China's).
-    const std::vector<std::pair<int32_t, int32_t>> RaceColours = {
+    const std::vector<std::pair<int32_t, int32_t>> raceColours = {
         {0, 0}, {1, 1}, {3, 3}, {10, 10}, {1, 13}, {6, 6}, {9, 9}, {5, 15}, {5, 5}, {4, 11}, {7, 7}, {8, 12}, {10, 14}, {4, 4}, {3, 16}, {8, 8}, {2, 2}, {3, 26}, {5, 20}, {8, 31}, {2, 18}, {4, 25}, {7, 30}, {9, 11}, {6, 19}, {5, 20}, {14, 27}, {2, 18}, {8, 17}, {11, 1}, {7, 8}, {6, 5}};
     std::multiset<int32_t> defaults;
     for (int slot = 1; slot < 32; ++slot)
         if (const int32_t race = got.slots[size_t(slot)].race; race >= 0)
-            defaults.insert(RaceColours[size_t(race)].first);
+            defaults.insert(raceColours[size_t(race)].first);
     for (int slot = 1; slot < 32; ++slot) {
         const int32_t race = got.slots[size_t(slot)].race;
         if (race < 0)
             continue;
-        const auto [own, unique] = RaceColours[size_t(race)];
+        const auto [own, unique] = raceColours[size_t(race)];
         EXPECT_EQ(got.slots[size_t(slot)].colour, defaults.count(own) > 1 ? unique : own) << "slot " << slot;
     }
 }

@@ -27,7 +27,7 @@ TEST(Palette, Ciede2000MatchesThePublishedPairs)
         colour::Lab a, b;
         double difference;
     };
-    const std::vector<Pair> Pairs = {
+    const std::vector<Pair> pairs = {
         {{50.0, 2.6772, -79.7751}, {50.0, 0.0, -82.7485}, 2.0425},
         {{50.0, 0.0, 0.0}, {50.0, -1.0, 2.0}, 2.3669},
         {{50.0, 2.49, -0.001}, {50.0, -2.49, 0.0011}, 7.2195},
@@ -37,7 +37,7 @@ TEST(Palette, Ciede2000MatchesThePublishedPairs)
         {{90.8027, -2.0831, 1.4410}, {91.1528, -1.6435, 0.0447}, 1.4441},
         {{2.0776, 0.0795, -1.1350}, {0.9033, -0.0636, -0.5514}, 0.9082},
     };
-    for (const Pair &p : Pairs) {
+    for (const Pair &p : pairs) {
         EXPECT_NEAR(colour::deltaE2000(p.a, p.b), p.difference, 5e-5);
         EXPECT_NEAR(colour::deltaE2000(p.b, p.a), p.difference, 5e-5);
     }
@@ -108,7 +108,7 @@ TEST(Palette, EachPlayerKeepsItsColourWhenNoOneBeforeHasIt)
         Wanted wanted;
         std::vector<int> entries;
     };
-    const std::vector<Case> Cases = {
+    const std::vector<Case> cases = {
         {"all distinct", {0, 2, 5, 7, 3}, {0, 2, 5, 7, 3}},
         // COTM162: Japan (slot 6) and the Byzantines (slot 9) both 11: the
         // later one takes the next entry that no one keeps.
@@ -120,7 +120,7 @@ TEST(Palette, EachPlayerKeepsItsColourWhenNoOneBeforeHasIt)
         {"out of range counts as none", {-1, 32, 1000, 0}, {1, 2, 3, 0}},
         {"round the end", {31, 31, 31}, {31, 0, 1}},
     };
-    for (const Case &c : Cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(palette::assignEntries(c.wanted), c.entries);
     }
