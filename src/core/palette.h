@@ -23,7 +23,7 @@ inline constexpr uint32_t WindowsFace = 0xF0F0F0;
 
 // The entries 0 to CvdSafe - 1 stay apart for protanopes and deuteranopes
 // too: the game's default colours are mostly among them.
-inline constexpr int CvdSafe = 9;
+inline constexpr int CvdSafe = 12;
 
 // Gives each of a game's players a distinct entry. wanted[i] is player i's
 // colour in the game (any number; only 0 to 31 name an entry), the players
