@@ -51,17 +51,18 @@
 //   and India (default 8) in space-race-victory. Whoever shows them apart
 //   cannot rely on these colours alone being distinct.
 //
-// How the contacts were checked, since no save of an early turn was at hand:
-// in every save the contact table is symmetric (i has met j exactly when j
-// has met i), no slot has met itself, no one has met the barbarians or an
-// empty slot, and every pair at war, with an embassy or with a treaty (the
-// fields around the contacts) has met. The per-player diplomacy lists after
-// the fixed part are non-empty only between civilizations that have met, and
-// for every empty slot, which has no arrays sized by the rules, walking them
-// from T+5540 lands exactly on its CULT tag: that checks L and the fixed
-// part's size. Every contact value seen is
-// 1, 5 or 29: bit 0 is taken as the contact, the other bits' meaning is
-// unknown.
+// How the contacts were checked, since no save of an early turn was at hand
+// (so that a 4000 BC start has met no one is not seen, only inferred): in
+// every save the contact table is symmetric (i has met j exactly when j has
+// met i), no slot has met itself, no one has met the barbarians or an empty
+// slot, and every pair at war (T+3356), with an embassy (32 bytes at T+3388)
+// or a treaty (32 numbers at T+3868) has met; the 76-byte record a player
+// keeps of another holds something only for the barbarians and those it has
+// met, and so do the diplomacy lists after the fixed part. For every empty
+// slot, which has no arrays sized by the rules, walking those lists from
+// T+5540 lands exactly on its CULT tag: that checks L and the fixed part's
+// size. Every contact value seen is 1, 5 or 29: bit 0 is taken as the
+// contact, the other bits' meaning is unknown.
 //
 // Everything read is bounds-checked against the image; a slot whose record
 // cannot be found ends the walk, and the slots after it stay unknown.
