@@ -2,6 +2,8 @@
 // texts (see cmdline.h for the rules).
 #include "core/cmdline.h"
 
+#include "core/utf.h"
+
 #include <algorithm>
 #include <cassert>
 #include <climits>
@@ -313,13 +315,8 @@ std::vector<std::string> programArguments(int, char **)
     int count = 0;
     LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> arguments;
-    for (int i = 0; wide && i < count; ++i) {
-        const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string argument(size_t(std::max(length, 1)), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), length, nullptr, nullptr);
-        argument.resize(argument.size() - 1);  // the terminating NUL
-        arguments.push_back(std::move(argument));
-    }
+    for (int i = 0; wide && i < count; ++i)
+        arguments.push_back(utf::utf8FromWide(wide[i]));
     LocalFree(wide);
     return arguments;
 }

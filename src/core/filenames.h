@@ -30,6 +30,7 @@ bool removeFile(const std::string &name);
 std::filesystem::path toPath(const std::string &name);
 
 // The core file name of a path: UTF-8 on Windows, the path's bytes elsewhere.
+// Never throws: on Windows an unpaired surrogate in the name becomes U+FFFD.
 std::string fromPath(const std::filesystem::path &path);
 
 } // namespace filenames

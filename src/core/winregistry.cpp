@@ -2,6 +2,8 @@
 // and a view flag, never more.
 #include "core/winregistry.h"
 
+#include "core/utf.h"
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -42,18 +44,6 @@ HKEY openHandle(Root root, const std::wstring &path, View view)
         ERROR_SUCCESS)
         return nullptr;
     return key;
-}
-
-std::string utf8(const std::wstring &text)
-{
-    if (text.empty())
-        return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string bytes(size_t(std::max(length, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), bytes.data(), length, nullptr,
-                        nullptr);
-    return bytes;
 }
 
 bool isText(DWORD type)
@@ -137,11 +127,11 @@ std::wstring Key::readString(const std::wstring &name) const
     case Value::ExpandableText:
         return std::move(value.text);
     case Value::OtherType:
-        throw ReadError("Invalid data type for '" + utf8(name) + "'");
+        throw ReadError("Invalid data type for '" + utf::utf8FromWide(name) + "'");
     case Value::Unreadable:
         break;
     }
-    throw ReadError("Failed to get data for '" + utf8(name) + "'");
+    throw ReadError("Failed to get data for '" + utf::utf8FromWide(name) + "'");
 }
 
 bool keyExists(Root root, const std::wstring &path, View view)

@@ -18,6 +18,8 @@
 //   top block: "1" "/mnt/games/SteamLibrary".
 #include "core/wine/steam.h"
 
+#include "core/filenames.h"
+#include "core/textcase.h"
 #include "core/wine/paths.h"
 
 #include <fstream>
@@ -92,19 +94,6 @@ bool isNumber(std::string_view text)
     return true;
 }
 
-bool isPathKey(std::string_view key)
-{
-    static constexpr std::string_view Path = "path";
-    if (key.size() != Path.size())
-        return false;
-    for (size_t i = 0; i < key.size(); ++i) {
-        const char c = key[i] >= 'A' && key[i] <= 'Z' ? char(key[i] + 32) : key[i];
-        if (c != Path[i])
-            return false;
-    }
-    return true;
-}
-
 // Where Steam may be installed, relative to the home folder: native, the
 // ~/.steam links older installs and the runtime use, Flatpak and Snap.
 const char *const SteamRoots[] = {
@@ -162,7 +151,7 @@ std::vector<std::string> steamLibraryFolders(std::string_view vdf)
             }
             // "libraryfolders" { "1" { "path" "..." } }, or the older
             // "LibraryFolders" { "1" "..." }.
-            if ((depth == 2 && isPathKey(*key)) || (depth == 1 && isNumber(*key)))
+            if ((depth == 2 && textcase::sameAscii(*key, "path")) || (depth == 1 && isNumber(*key)))
                 folders.push_back(std::move(token.text));
             key.reset();
             break;
@@ -182,7 +171,7 @@ std::vector<std::filesystem::path> steamLibraries(const std::filesystem::path &h
         addFolder(libraries, roots.back());
         if (const auto vdf = readSmallFile(roots.back() / "steamapps" / "libraryfolders.vdf")) {
             for (const std::string &library : steamLibraryFolders(*vdf))
-                addFolder(libraries, pathFromUtf8(library));
+                addFolder(libraries, filenames::toPath(library));
         }
     }
     return libraries;

@@ -24,6 +24,8 @@
 #include "vcl/dialogs.h"
 #include "vcl/forms.h"
 
+#include "core/textcase.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCloseEvent>
@@ -552,16 +554,8 @@ QStringList qtNameFilters(const TOpenDialog &dialog)
     QStringList filters;
     for (const auto &[description, patterns] : dialog.FilterEntries()) {
         QStringList anyCasePatterns;
-        for (const String &pattern : patterns) {
-            QString anyCase;
-            for (const QChar c : toQString(pattern)) {
-                if (c.isLetter())
-                    anyCase += QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper());
-                else
-                    anyCase += c;
-            }
-            anyCasePatterns << anyCase;
-        }
+        for (const String &pattern : patterns)
+            anyCasePatterns << toQString(textcase::anyCasePattern(pattern));
         filters << QStringLiteral("%1 (%2)").arg(toQString(description), anyCasePatterns.join(QLatin1Char(' ')));
     }
     return filters;

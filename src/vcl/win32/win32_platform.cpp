@@ -24,7 +24,7 @@
 #include "vcl/dialogs.h"
 #include "vcl/forms.h"
 
-#include "core/wine/names.h"
+#include "core/utf.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -45,13 +45,13 @@ namespace {
 
 std::wstring wide(const String &text)
 {
-    const std::u16string utf16 = wine::utf16FromUtf8(text);
+    const std::u16string utf16 = utf::utf16FromUtf8(text);
     return std::wstring(utf16.begin(), utf16.end());
 }
 
 String narrow(const wchar_t *text, size_t length)
 {
-    return wine::utf8FromUtf16(std::u16string(text, text + length));
+    return utf::utf8FromUtf16(std::u16string(text, text + length));
 }
 
 String narrow(const std::wstring &text)
