@@ -54,20 +54,14 @@ int runCivs(const std::vector<std::string> &arguments)
         return *exitCode;
 
     const std::string &save = parser.positionalArguments().front();
-    const save::SaveImage image = save::openSaveImage(save);
-    const std::optional<history::ScoreSection> section = image.looksLikeSave()
-        ? history::readScoreSection(image.bytes.data(), image.bytes.size())
-        : std::nullopt;
-    if (!section) {
-        reportFailure(save, image.error.empty() ? "no score history found" : image.error);
+    const std::optional<SaveHistory> opened = openSaveHistory(save);
+    if (!opened)
         return ExitBadInput;
-    }
-    if (!image.complete) {
+    const save::SaveImage &image = opened->image;
+    if (!image.complete)
         reportFailure(save, "warning: " + image.error + "; the names come from the part that could be decoded");
-    }
 
-    const std::string csv = civsCsv(civnames::nameCivs(image.bytes.data(), image.bytes.size(), *section));
-    return writeTable(csv);
+    return writeTable(civsCsv(civnames::nameCivs(image.bytes.data(), image.bytes.size(), opened->section)));
 }
 
 } // namespace cli

@@ -144,16 +144,8 @@ int runRender(const std::vector<std::string> &commandArguments)
         return *exitCode;
 
     std::optional<std::string> civText;
-    if (parser.isSet("civ")) {
-        civText = parser.value("civ");
-        int32_t number = 0;
-        if (civnames::readCivText(*civText, number) == civnames::CivText::BadNumber) {
-            std::fprintf(stderr,
-                         "vantorel-cli: --civ takes a civilization's number or name; no civilization has the number %s\n",
-                         civText->c_str());
-            return ExitUsage;
-        }
-    }
+    if (auto exitCode = readCivOption(parser, civText))
+        return *exitCode;
     const std::optional<Size> size = parseSize(parser.value("size"));
     if (!size) {
         std::fprintf(stderr, "vantorel-cli: --size takes WIDTHxHEIGHT, each from 1 to %d\n", MaxSide);

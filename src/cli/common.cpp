@@ -1,6 +1,9 @@
 // What every vantorel-cli command shares: reading its arguments with the
-// usual conventions and naming a file that failed on stderr.
+// usual conventions, naming a file that failed on stderr, writing its table,
+// and opening a save's score history.
 #include "cli/commands.h"
+
+#include "core/civnames.h"
 
 #include <cstdio>
 
@@ -62,6 +65,32 @@ int writeTable(const std::string &csv)
         return ExitBadInput;
     }
     return ExitOk;
+}
+
+std::optional<int> readCivOption(const cmdline::Parser &parser, std::optional<std::string> &civText)
+{
+    if (!parser.isSet("civ"))
+        return std::nullopt;
+    civText = parser.value("civ");
+    if (const std::optional<std::string> error = civnames::civOptionError(*civText)) {
+        print(stderr, "vantorel-cli: " + *error + '\n');
+        return ExitUsage;
+    }
+    return std::nullopt;
+}
+
+std::optional<SaveHistory> openSaveHistory(const std::string &save)
+{
+    save::SaveImage image = save::openSaveImage(save);
+    std::optional<history::ScoreSection> section =
+        image.looksLikeSave() ? history::readScoreSection(image.bytes.data(), image.bytes.size()) : std::nullopt;
+    if (!section) {
+        // A reason of the file's own comes first: "no score history" would
+        // hide that the file could not be read or decoded.
+        reportFailure(save, image.error.empty() ? "no score history found" : image.error);
+        return std::nullopt;
+    }
+    return SaveHistory{std::move(image), std::move(*section)};
 }
 
 } // namespace cli

@@ -84,6 +84,11 @@ struct CivChoice {
 enum class CivText { Number, BadNumber, Name };
 CivText readCivText(std::string_view text, int32_t &number);
 
+// What a command line says of a --civ text that no civilization can have
+// (readCivText gives BadNumber): "--civ takes a civilization's number or
+// name; no civilization has the number 99999999999". Nothing for any other.
+std::optional<std::string> civOptionError(std::string_view text);
+
 // Picks the civilization that text (see readCivText) names among civs
 // (nameCivs' list). A name is matched without regard to case against each
 // civilization's name, noun, adjective and leader ("japan", "Japanese",

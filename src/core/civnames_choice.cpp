@@ -101,6 +101,14 @@ CivChoice chooseCiv(const std::vector<CivName> &civs, std::string_view text)
     return choice;
 }
 
+std::optional<std::string> civOptionError(std::string_view text)
+{
+    int32_t number = 0;
+    if (readCivText(text, number) != CivText::BadNumber)
+        return std::nullopt;
+    return joined({"--civ takes a civilization's number or name; ", noSuchNumber(text)});
+}
+
 CivChoice civToChart(const uint8_t *image, size_t length, const history::ScoreSection &section,
                      const std::optional<std::string> &text)
 {

@@ -662,6 +662,13 @@ TEST(CivChoice, ByNumberOrByNameCaseBlind)
         SCOPED_TRACE(c.text);
         const CivChoice choice = civnames::chooseCiv(civs, c.text);
         EXPECT_EQ(int(choice.outcome), int(c.outcome));
+        // A command line refuses a bad number before it opens the save, in
+        // the same words.
+        const std::optional<std::string> optionError = civnames::civOptionError(c.text);
+        EXPECT_EQ(optionError.has_value(), c.outcome == Outcome::BadNumber);
+        if (optionError) {
+            EXPECT_EQ(*optionError, "--civ takes a civilization's number or name; " + choice.error);
+        }
         if (c.outcome == Outcome::Found) {
             EXPECT_EQ(choice.civ, c.civ);
             EXPECT_EQ(choice.error, "");
