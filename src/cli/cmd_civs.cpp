@@ -21,17 +21,10 @@ std::string civsCsv(const std::vector<civnames::CivName> &civs)
 {
     std::string csv = "civ,name,noun,adjective,leader,colour,source\n";
     for (const civnames::CivName &civ : civs) {
-        csv += std::to_string(civ.civ);
-        for (const std::string *text : {&civ.name, &civ.noun, &civ.adjective, &civ.leader}) {
-            csv += ',';
-            csv += csvField(*text);
-        }
-        csv += ',';
-        if (civ.colour)
-            csv += std::to_string(*civ.colour);
-        csv += ',';
-        csv += civnames::sourceTag(civ.source);
-        csv += '\n';
+        csv += tableRow({std::to_string(civ.civ), csvField(civ.name), csvField(civ.noun), csvField(civ.adjective),
+                         csvField(civ.leader), civ.colour ? std::to_string(*civ.colour) : std::string(),
+                         civnames::sourceTag(civ.source)},
+                        ',');
     }
     return csv;
 }

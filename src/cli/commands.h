@@ -31,9 +31,10 @@ std::optional<int> parseArguments(cmdline::Parser &parser, const std::vector<std
 // Prints "vantorel-cli: FILE: reason" on stderr.
 void reportFailure(std::string_view file, std::string_view reason);
 
-// Writes a command's CSV to stdout: ExitOk, or ExitBadInput with the reason
-// on stderr when stdout cannot take it all (a full disk, a closed pipe).
-int writeTable(const std::string &csv);
+// Writes a command's table to stdout: ExitOk, or ExitBadInput with
+// "stdout: cannot write THE TABLE" on stderr when stdout cannot take it all
+// (a full disk, a closed pipe).
+int writeTable(const std::string &table, std::string_view name = "the table");
 
 // The --civ option as far as it can be checked before a save is opened: its
 // text in civText when given; ExitUsage, after saying why, when it is a

@@ -57,11 +57,11 @@ void reportFailure(std::string_view file, std::string_view reason)
     print(stderr, line);
 }
 
-int writeTable(const std::string &csv)
+int writeTable(const std::string &table, std::string_view name)
 {
-    std::fwrite(csv.data(), 1, csv.size(), stdout);
+    std::fwrite(table.data(), 1, table.size(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        reportFailure("stdout", "cannot write the table");
+        reportFailure("stdout", "cannot write " + std::string(name));
         return ExitBadInput;
     }
     return ExitOk;

@@ -2,6 +2,7 @@
 // into UTF-16 for the wide file functions on Windows.
 #include "core/filenames.h"
 
+#include "core/textcase.h"
 #include "core/utf.h"
 
 #include <cerrno>
@@ -150,5 +151,10 @@ std::string fromPath(const std::filesystem::path &path)
 }
 
 #endif
+
+bool hasSaveExtension(const std::filesystem::path &path)
+{
+    return textcase::sameWindowsName(fromPath(path.extension()), ".sav");
+}
 
 } // namespace filenames

@@ -33,4 +33,9 @@ std::filesystem::path toPath(const std::string &name);
 // Never throws: on Windows an unpaired surrogate in the name becomes U+FFFD.
 std::string fromPath(const std::filesystem::path &path);
 
+// Whether the name ends in ".SAV", in any letter case, as the game's saves
+// do. Never throws, whatever the name (path::string() can, under MinGW's
+// library, for a name it cannot convert).
+bool hasSaveExtension(const std::filesystem::path &path);
+
 } // namespace filenames
