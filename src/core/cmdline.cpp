@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <utility>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -329,5 +330,19 @@ std::vector<std::string> programArguments(int argc, char **argv)
 }
 
 #endif
+
+SystemArguments::SystemArguments(std::vector<std::string> arguments)
+    : m_arguments(std::move(arguments))
+{
+    for (std::string &argument : m_arguments)
+        m_argv.push_back(argument.data());
+    m_argv.push_back(nullptr);
+    m_argc = int(m_arguments.size());
+}
+
+std::vector<std::string> SystemArguments::left() const
+{
+    return std::vector<std::string>(m_argv.begin(), m_argv.begin() + m_argc);
+}
 
 } // namespace cmdline

@@ -41,6 +41,35 @@ namespace cmdline {
 // given, the file system's own bytes.
 std::vector<std::string> programArguments(int argc, char **argv);
 
+// A program's arguments handed to the system's side of a program (Qt's
+// QApplication, say) as argc and argv, which it may take its own options
+// out of (-platform, -style); what it leaves is the program's.
+//
+// So a program reads its line once, before the system starts, and hands the
+// system this copy: on Windows its line comes from the wide command line,
+// which no system edits, and read again afterwards it would bring the
+// system's options back as options of ours.
+class SystemArguments {
+public:
+    // The arguments, the program's name first.
+    explicit SystemArguments(std::vector<std::string> arguments);
+    SystemArguments(const SystemArguments &) = delete;
+    SystemArguments &operator=(const SystemArguments &) = delete;
+
+    // For the system, for as long as it runs: argv[argc] is null, as C's
+    // main has it.
+    int &argc() { return m_argc; }
+    char **argv() { return m_argv.data(); }
+
+    // What the system left, the program's name first.
+    std::vector<std::string> left() const;
+
+private:
+    std::vector<std::string> m_arguments;  // as read; never resized, so m_argv stays valid
+    std::vector<char *> m_argv;            // into m_arguments; the system moves its own options out
+    int m_argc = 0;                        // how many of m_argv are left
+};
+
 // One option. A name of one letter is written "-n", a longer one "--count".
 struct Option {
     std::vector<std::string> names;  // each one names the option in isSet() and value()
