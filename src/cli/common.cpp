@@ -21,11 +21,12 @@ void print(std::FILE *stream, const std::string &text)
 std::optional<int> parseArguments(cmdline::Parser &parser, const std::vector<std::string> &arguments,
                                   int minPositional, int maxPositional)
 {
-    // The help options read as they always have. --help-all is taken and,
-    // as ever, does nothing more.
+    // The help options read as they always have. --help-all is taken, as it
+    // always was, and does nothing; having nothing more to show, it is not
+    // offered in the help.
     parser.addOptions({
         {{"h", "help"}, "Displays help on commandline options.", "", ""},
-        {{"help-all"}, "Displays help including Qt specific options.", "", ""},
+        {{"help-all"}, "", "", "", true},
     });
     const std::string program = "vantorel-cli " + (arguments.empty() ? std::string() : arguments.front());
     std::string error;

@@ -35,9 +35,9 @@ bool isSpace(char c)
 //   The break's space is dropped, and so is one more at the next line's
 //   start.
 // - The first character of every line after the first is not counted
-//   towards that line's width, so such a line may hold one more. The help
-//   texts that users know were laid out so; a single character left after
-//   the last break still gets its line.
+//   towards that line's width, so such a line may hold one more: the help
+//   texts that users know, which tests/cli/golden keeps, are laid out so. A
+//   single character left after the last break still gets its line.
 // - Names wider than their column go on, a column's width at a time, over
 //   the following lines, and on lines of their own past the description.
 std::string twoColumns(const std::string &names, size_t width, const std::string &description)
@@ -261,6 +261,10 @@ std::string Parser::helpText(std::string_view program) const
     std::vector<std::string> names;
     size_t widest = 0;
     for (const Option &option : m_options) {
+        if (option.hidden) {
+            names.emplace_back();
+            continue;
+        }
         std::string shown;
         for (const std::string &name : option.names)
             shown += (shown.empty() ? "" : ", ") + std::string(name.size() == 1 ? "-" : "--") + name;
@@ -271,12 +275,16 @@ std::string Parser::helpText(std::string_view program) const
     }
     // One column for the options' and the arguments' names alike.
     const size_t width = std::min<size_t>(50, widest + 1);
-    if (!m_options.empty())
+    const bool anyShown =
+        std::any_of(m_options.begin(), m_options.end(), [](const Option &option) { return !option.hidden; });
+    if (anyShown)
         text += "Options:\n";
-    for (size_t i = 0; i < m_options.size(); ++i)
-        text += twoColumns(names[i], width, m_options[i].description);
+    for (size_t i = 0; i < m_options.size(); ++i) {
+        if (!m_options[i].hidden)
+            text += twoColumns(names[i], width, m_options[i].description);
+    }
     if (!m_arguments.empty()) {
-        if (!m_options.empty())
+        if (anyShown)
             text += '\n';
         text += "Arguments:\n";
         for (const Argument &argument : m_arguments)

@@ -3,8 +3,9 @@
 // vantorel-cli builds where no Qt is (a Windows build) and vantorel's own
 // command line can share it.
 //
-// The rules and the words are those our programs have always had, which
-// scripts and users know:
+// What it prints, the help's layout and every error text, is what scripts
+// and users know: the goldens of tests/cli/golden keep vantorel-cli's output
+// byte for byte. The rules:
 //
 //   --name value, --name=value   a long option's value (the next argument
 //                                is taken whatever it is, "--" or "-3")
@@ -76,6 +77,7 @@ struct Option {
     std::string description;         // for the help text
     std::string valueName;           // the value in the help text ("N"); empty: a flag, without a value
     std::string defaultValue;        // what value() gives when the line does not set it
+    bool hidden = false;             // taken on the line, but left out of the help text
 };
 
 // A positional argument, for the help text alone: the parser takes any
@@ -108,8 +110,8 @@ public:
     const std::vector<std::string> &positionalArguments() const { return m_positional; }
 
     // "Usage: PROGRAM [options] ARGS...", the description, then the options
-    // and the arguments in two columns, the second wrapped to 79 columns.
-    // Widths count bytes: the texts are ASCII.
+    // (but the hidden) and the arguments in two columns, the second wrapped
+    // to 79 columns. Widths count bytes: the texts are ASCII.
     std::string helpText(std::string_view program) const;
     // The first line of helpText().
     std::string usageLine(std::string_view program) const;

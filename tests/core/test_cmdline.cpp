@@ -217,6 +217,28 @@ TEST(CmdlineParser, NamesWiderThanTheColumnGoOnBelow)
               "  --a-very-long-option-name-that-goes-on-alone\n");
 }
 
+// A hidden option is read like any other, but neither listed nor counted
+// in the names column's width.
+TEST(CmdlineParser, HiddenOptionsAreTakenButNotOffered)
+{
+    cmdline::Parser parser;
+    parser.addOption({{"n"}, "count", "N", ""});
+    parser.addOption({{"an-option-wider-than-the-rest"}, "offered nowhere", "", "", true});
+    parser.addArgument({"SAVE", "a save", ""});
+    ASSERT_TRUE(parser.parse({"program", "--an-option-wider-than-the-rest", "-n", "2", "a.SAV"}));
+    EXPECT_TRUE(parser.isSet("an-option-wider-than-the-rest"));
+    EXPECT_EQ(parser.value("n"), "2");
+    EXPECT_EQ(parser.positionalArguments(), Strings{"a.SAV"});
+    EXPECT_EQ(parser.helpText("program"),
+              "Usage: program [options] SAVE\n"
+              "\n"
+              "Options:\n"
+              "  -n <N>  count\n"
+              "\n"
+              "Arguments:\n"
+              "  SAVE    a save\n");
+}
+
 TEST(CmdlineParser, ToIntTakesWholeNumbersAsOptionsAlwaysHave)
 {
     const struct {
