@@ -51,6 +51,19 @@ bool isText(DWORD type)
     return type == REG_SZ || type == REG_EXPAND_SZ;
 }
 
+// What a query's result says of the value when it is not text that can be
+// read: missing, unreadable or of another type.
+std::optional<Value> notText(LONG result, DWORD type)
+{
+    if (result == ERROR_FILE_NOT_FOUND)
+        return Value{};
+    if (result != ERROR_SUCCESS)
+        return Value{Value::Unreadable, {}};
+    if (!isText(type))
+        return Value{Value::OtherType, {}};
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<Key> Key::open(Root root, const std::wstring &path, View view)
@@ -84,12 +97,8 @@ Value Key::read(const std::wstring &name) const
     DWORD type = REG_NONE;
     DWORD size = 0;
     LONG result = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
-    if (result == ERROR_FILE_NOT_FOUND)
-        return {};
-    if (result != ERROR_SUCCESS)
-        return {Value::Unreadable, {}};
-    if (!isText(type))
-        return {Value::OtherType, {}};
+    if (const std::optional<Value> other = notText(result, type))
+        return *other;
 
     // The value may grow between the two queries; ask again with the larger
     // size a few times rather than take a cut-off text.
@@ -104,12 +113,8 @@ Value Key::read(const std::wstring &name) const
             size = got;
             continue;
         }
-        if (result == ERROR_FILE_NOT_FOUND)
-            return {};
-        if (result != ERROR_SUCCESS)
-            return {Value::Unreadable, {}};
-        if (!isText(type))
-            return {Value::OtherType, {}};
+        if (const std::optional<Value> other = notText(result, type))
+            return *other;
         size = got;
         break;
     }
