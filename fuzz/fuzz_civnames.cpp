@@ -7,6 +7,7 @@
 // carries its own rules named by them alone; and every name found again by
 // the choice of a civilization, unless another civilization shares it.
 #include "core/civnames.h"
+#include "core/utf.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,28 +16,12 @@
 
 namespace {
 
-// Well-formed UTF-8 without C0 controls or DEL: what fromWindows1252 makes.
+// Well-formed UTF-8 without C0 controls or DEL: what windows1252::toUtf8
+// makes.
 bool cleanText(const std::string &text)
 {
-    for (size_t i = 0; i < text.size();) {
-        const auto byte = uint8_t(text[i]);
-        size_t extra = 0;
-        if (byte < 0x20 || byte == 0x7F)
-            return false;
-        if (byte >= 0xC2 && byte <= 0xDF)
-            extra = 1;
-        else if (byte >= 0xE0 && byte <= 0xEF)
-            extra = 2;
-        else if (byte >= 0x80)
-            return false;
-        if (text.size() - i <= extra)
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-            if ((uint8_t(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += extra + 1;
-    }
-    return true;
+    return utf::isUtf8(text)
+        && std::none_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x20 || c == 0x7F; });
 }
 
 // A history that lists civilizations 0 to 33, beyond the 32 slots, when the

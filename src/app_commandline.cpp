@@ -92,10 +92,8 @@ CommandLine parseCommandLine(const vcl::TStrings &arguments, std::string &out, s
         line.maxText = parser.value("max");
     if (parser.isSet("civ")) {
         line.civText = parser.value("civ");
-        int32_t number = 0;
-        if (civnames::readCivText(*line.civText, number) == civnames::CivText::BadNumber)
-            return wrongUsage(err, "--civ takes a civilization's number or name; no civilization has the number "
-                                       + *line.civText);
+        if (const std::optional<vcl::String> error = civnames::civOptionError(*line.civText))
+            return wrongUsage(err, *error);
     }
     line.follow = parser.isSet("follow");
     if (!line.follow) {

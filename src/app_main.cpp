@@ -4,8 +4,9 @@
 // The application object lives in this scope, so the window and its
 // components are destroyed when Run has returned (or creation has failed),
 // before the entry returns and while the system's side is whole. The command
-// line is read once the application is initialized, when the system has
-// taken its own options out (Qt's -platform and -style).
+// line is read once, before the system starts, and handed to it; what the
+// system leaves once it has taken its own options out (Qt's -platform and
+// -style) is ours.
 #include "app_commandline.h"
 #include "formchart/formchart.h"
 
@@ -17,13 +18,13 @@
 
 int main(int argc, char *argv[])
 {
-    vcl::TApplication application(argc, argv);
+    cmdline::SystemArguments programLine(cmdline::programArguments(argc, argv));
+    vcl::TApplication application(programLine.argc(), programLine.argv());
     int result = app::ExitOk;
     try {
         vcl::Application->Initialize();
-        const vcl::TStrings arguments = cmdline::programArguments(argc, argv);
         std::string out, err;
-        const app::CommandLine line = app::parseCommandLine(arguments, out, err);
+        const app::CommandLine line = app::parseCommandLine(programLine.left(), out, err);
         std::fwrite(out.data(), 1, out.size(), stdout);
         std::fflush(stdout);
         std::fwrite(err.data(), 1, err.size(), stderr);

@@ -21,17 +21,10 @@ std::string civsCsv(const std::vector<civnames::CivName> &civs)
 {
     std::string csv = "civ,name,noun,adjective,leader,colour,source\n";
     for (const civnames::CivName &civ : civs) {
-        csv += std::to_string(civ.civ);
-        for (const std::string *text : {&civ.name, &civ.noun, &civ.adjective, &civ.leader}) {
-            csv += ',';
-            csv += csvField(*text);
-        }
-        csv += ',';
-        if (civ.colour)
-            csv += std::to_string(*civ.colour);
-        csv += ',';
-        csv += civnames::sourceTag(civ.source);
-        csv += '\n';
+        csv += tableRow({std::to_string(civ.civ), csvField(civ.name), csvField(civ.noun), csvField(civ.adjective),
+                         csvField(civ.leader), civ.colour ? std::to_string(*civ.colour) : std::string(),
+                         civnames::sourceTag(civ.source)},
+                        ',');
     }
     return csv;
 }
@@ -54,20 +47,14 @@ int runCivs(const std::vector<std::string> &arguments)
         return *exitCode;
 
     const std::string &save = parser.positionalArguments().front();
-    const save::SaveImage image = save::openSaveImage(save);
-    const std::optional<history::ScoreSection> section = image.looksLikeSave()
-        ? history::readScoreSection(image.bytes.data(), image.bytes.size())
-        : std::nullopt;
-    if (!section) {
-        reportFailure(save, image.error.empty() ? "no score history found" : image.error);
+    const std::optional<SaveHistory> opened = openSaveHistory(save);
+    if (!opened)
         return ExitBadInput;
-    }
-    if (!image.complete) {
+    const save::SaveImage &image = opened->image;
+    if (!image.complete)
         reportFailure(save, "warning: " + image.error + "; the names come from the part that could be decoded");
-    }
 
-    const std::string csv = civsCsv(civnames::nameCivs(image.bytes.data(), image.bytes.size(), *section));
-    return writeTable(csv);
+    return writeTable(civsCsv(civnames::nameCivs(image.bytes.data(), image.bytes.size(), opened->section)));
 }
 
 } // namespace cli

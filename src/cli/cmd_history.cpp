@@ -105,79 +105,50 @@ int runHistory(const std::vector<std::string> &arguments)
         return *exitCode;
 
     std::optional<std::string> civText;
-    bool civByName = false;
-    if (parser.isSet("civ")) {
-        civText = parser.value("civ");
-        int32_t number = 0;
-        const civnames::CivText kind = civnames::readCivText(*civText, number);
-        if (kind == civnames::CivText::BadNumber) {
-            std::fprintf(stderr,
-                         "vantorel-cli: --civ takes a civilization's number or name; no civilization "
-                         "has the number %s\n",
-                         civText->c_str());
-            return ExitUsage;
-        }
-        civByName = kind == civnames::CivText::Name;
-    }
+    if (auto exitCode = readCivOption(parser, civText))
+        return *exitCode;
     if (civText && parser.isSet("all")) {
         std::fprintf(stderr, "vantorel-cli: --civ and --all cannot be used together\n");
         return ExitUsage;
     }
 
     const std::string &save = parser.positionalArguments().front();
-    const save::SaveImage image = save::openSaveImage(save);
-
-    // Like the window, only an image that begins with "C" is searched.
-    const std::optional<history::ScoreSection> section = image.looksLikeSave()
-        ? history::readScoreSection(image.bytes.data(), image.bytes.size())
-        : std::nullopt;
-    if (!section) {
-        // A reason of the file's own comes first: "no score history" would
-        // hide that the file could not be read or decoded.
-        reportFailure(save, image.error.empty() ? "no score history found" : image.error);
+    const std::optional<SaveHistory> opened = openSaveHistory(save);
+    if (!opened)
         return ExitBadInput;
-    }
-    // The names, where they are asked for: a number needs none, so the
-    // installed game is not looked for then.
-    std::vector<civnames::CivName> civs;
-    if (civText || parser.isSet("all")) {
-        const bool byName = civByName || parser.isSet("all");
-        civs = civnames::nameCivs(image.bytes.data(), image.bytes.size(), *section,
-                                  byName ? civnames::RulesLoader(civnames::installedGameRules)
-                                         : civnames::RulesLoader());
-    }
-    // A civilization the game never had is more likely a slip than a wish
-    // for 540 zeros.
-    int32_t civ = history::PlayerCiv;
-    if (civText) {
-        const civnames::CivChoice choice = civnames::chooseCiv(civs, *civText);
-        if (choice.outcome != civnames::CivChoice::Outcome::Found) {
-            std::string error = choice.error;
-            if (choice.outcome == civnames::CivChoice::Outcome::NotListed && civByName)
-                error += "; vantorel-cli civs SAVE lists the names";
-            reportFailure(save, error);
-            return ExitBadInput;
-        }
-        civ = choice.civ;
+    const save::SaveImage &image = opened->image;
+    const history::ScoreSection &section = opened->section;
+    // The window's choice; a civilization the game never had is more likely
+    // a slip than a wish for 540 zeros.
+    const civnames::CivChoice choice =
+        civnames::civToChart(image.bytes.data(), image.bytes.size(), section, civText);
+    if (choice.outcome != civnames::CivChoice::Outcome::Found) {
+        std::string error = choice.error;
+        int32_t number = 0;
+        if (choice.outcome == civnames::CivChoice::Outcome::NotListed
+            && civnames::readCivText(*civText, number) == civnames::CivText::Name)
+            error += "; vantorel-cli civs SAVE lists the names";
+        reportFailure(save, error);
+        return ExitBadInput;
     }
     if (!image.complete) {
         // The window charts such a save too, so the table is printed; the
         // warning says that it may be cut short.
         reportFailure(save, "warning: " + image.error + "; the table comes from the part that could be decoded");
-    } else if (!section->complete()) {
+    } else if (!section.complete()) {
         // The window silently charts what could be read; a script should
         // hear that the history stops early.
-        reportFailure(save, "warning: the score history claims " + std::to_string(section->claimedEntries)
-                                + " entries, of which " + std::to_string(section->entries.size()) + " could be read");
+        reportFailure(save, "warning: the score history claims " + std::to_string(section.claimedEntries)
+                                + " entries, of which " + std::to_string(section.entries.size()) + " could be read");
     }
 
     std::string csv;
     if (parser.isSet("all")) {
-        csv = allCsv(*section, civs);
+        csv = allCsv(section, civnames::nameCivs(image.bytes.data(), image.bytes.size(), section));
     } else {
         // The window starts from an empty table.
         chart::ScoreTable table{};
-        history::fillScoreTable(*section, table, civ);
+        history::fillScoreTable(section, table, choice.civ);
         csv = historyCsv(table);
     }
     return writeTable(csv);

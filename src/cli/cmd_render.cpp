@@ -46,19 +46,22 @@ std::optional<Size> parseSize(const std::string &text)
     return Size{*width, *height};
 }
 
+// "vantorel-cli" and then the arguments.
+std::vector<std::string> programLine(const std::vector<std::string> &arguments)
+{
+    std::vector<std::string> line{"vantorel-cli"};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    return line;
+}
+
 // The application object the window needs, made from the command's
 // arguments. The system may take its own options out of the line (Qt's
 // -platform, -style); arguments() gives what is left, byte for byte.
 class Application {
 public:
-    explicit Application(const std::vector<std::string> &arguments) : m_arguments(arguments)
+    explicit Application(const std::vector<std::string> &arguments) : m_line(programLine(arguments))
     {
-        m_arguments.insert(m_arguments.begin(), "vantorel-cli");
-        for (std::string &argument : m_arguments)
-            m_argv.push_back(argument.data());
-        m_argv.push_back(nullptr);
-        m_argc = int(m_arguments.size());
-        m_application.emplace(m_argc, m_argv.data());
+        m_application.emplace(m_line.argc(), m_line.argv());
         // Drawing never needs a display: the window is made and never shown,
         // so the picture is the same on a desktop, a server or in CI.
         m_application->Headless = true;
@@ -70,14 +73,14 @@ public:
     // The command's arguments, its name first, without the system's.
     std::vector<std::string> arguments() const
     {
-        return std::vector<std::string>(m_argv.begin() + 1, m_argv.begin() + m_argc);
+        std::vector<std::string> left = m_line.left();
+        left.erase(left.begin());
+        return left;
     }
 
 private:
-    std::vector<std::string> m_arguments;               // the program's name, then the command's arguments
-    std::vector<char *> m_argv;                         // into m_arguments; the system moves its own options out
-    int m_argc = 0;                                     // how many of m_argv are left
-    std::optional<vcl::TApplication> m_application;     // made last, gone first
+    cmdline::SystemArguments m_line;                 // the program's name, then the command's arguments
+    std::optional<vcl::TApplication> m_application;  // made last, gone first
 };
 
 // The window, made and never shown, for the length of one command.
@@ -145,16 +148,8 @@ int runRender(const std::vector<std::string> &commandArguments)
         return *exitCode;
 
     std::optional<std::string> civText;
-    if (parser.isSet("civ")) {
-        civText = parser.value("civ");
-        int32_t number = 0;
-        if (civnames::readCivText(*civText, number) == civnames::CivText::BadNumber) {
-            std::fprintf(stderr,
-                         "vantorel-cli: --civ takes a civilization's number or name; no civilization has the number %s\n",
-                         civText->c_str());
-            return ExitUsage;
-        }
-    }
+    if (auto exitCode = readCivOption(parser, civText))
+        return *exitCode;
     const std::optional<Size> size = parseSize(parser.value("size"));
     if (!size) {
         std::fprintf(stderr, "vantorel-cli: --size takes WIDTHxHEIGHT, each from 1 to %d\n", MaxSide);

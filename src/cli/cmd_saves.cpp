@@ -4,6 +4,7 @@
 // checks what the window's dialog offers, and how a script finds the latest
 // autosave.
 #include "cli/commands.h"
+#include "cli/csv.h"
 
 #include "core/filenames.h"
 #include "core/savefile.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -35,13 +37,6 @@ struct SaveFile {
     std::filesystem::file_time_type modified;
 };
 
-bool hasSaveExtension(const std::filesystem::path &path)
-{
-    const std::string extension = path.extension().string();
-    return extension.size() == 4 && extension[0] == '.' && (extension[1] | 0x20) == 's'
-        && (extension[2] | 0x20) == 'a' && (extension[3] | 0x20) == 'v';
-}
-
 // The .SAV files (any case) directly in the folders; a folder or file that
 // cannot be read is passed over.
 std::vector<SaveFile> savesIn(const std::vector<SaveFolder> &folders)
@@ -51,7 +46,7 @@ std::vector<SaveFile> savesIn(const std::vector<SaveFolder> &folders)
         std::error_code error;
         for (std::filesystem::directory_iterator it(folder.path, error), end; !error && it != end; it.increment(error)) {
             std::error_code fileError;
-            if (!hasSaveExtension(it->path()) || !it->is_regular_file(fileError))
+            if (!filenames::hasSaveExtension(it->path()) || !it->is_regular_file(fileError))
                 continue;
             const auto modified = it->last_write_time(fileError);
             if (!fileError)
@@ -84,18 +79,18 @@ std::string utcTime(std::filesystem::file_time_type time)
     return text;
 }
 
-// "turn<TAB>year" of the newest entry of the save's score history, or "-" for
-// both when the save cannot be read or has none.
-std::string turnAndYear(const std::filesystem::path &path)
+// The turn and the year of the newest entry of the save's score history, or
+// "-" for both when the save cannot be read or has none.
+std::pair<std::string, std::string> turnAndYear(const std::filesystem::path &path)
 {
     const save::SaveImage image = save::openSaveImage(filenames::fromPath(path));
     if (!image.looksLikeSave())
-        return "-\t-";
+        return {"-", "-"};
     const auto section = history::readScoreSection(image.bytes.data(), image.bytes.size());
     if (!section || section->entries.empty())
-        return "-\t-";
+        return {"-", "-"};
     const history::Entry &newest = section->entries.back();
-    return std::to_string(newest.turn) + '\t' + std::to_string(newest.year);
+    return {std::to_string(newest.turn), std::to_string(newest.year)};
 }
 
 // The command's options, in the order its help lists them.
@@ -150,25 +145,21 @@ int runSaves(const std::vector<std::string> &arguments)
         return ExitOk;
     }
 
-    std::string out;
+    std::string list;
     for (const SaveFolder &folder : folders)
-        out += std::string(saveFolderTag(folder.kind)) + '\t' + filenames::fromPath(folder.path) + '\n';
+        list += tableRow({saveFolderTag(folder.kind), filenames::fromPath(folder.path)}, '\t');
     const std::vector<SaveFile> saves = savesIn(folders);
     if (count > 0 && !saves.empty()) {
-        out += '\n';
+        list += '\n';
         for (size_t i = 0; i < saves.size() && i < size_t(count); ++i) {
-            out += utcTime(saves[i].modified) + '\t' + turnAndYear(saves[i].path) + '\t'
-                + filenames::fromPath(saves[i].path) + '\n';
+            const auto [turn, year] = turnAndYear(saves[i].path);
+            list += tableRow({utcTime(saves[i].modified), turn, year, filenames::fromPath(saves[i].path)}, '\t');
         }
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    const int written = writeTable(list, "the list");
     if (saves.empty())
         std::fprintf(stderr, "vantorel-cli: no saves in these folders\n");
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        reportFailure("stdout", "cannot write the list");
-        return ExitBadInput;
-    }
-    return ExitOk;
+    return written;
 }
 
 } // namespace cli

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "core/cmdline.h"
+#include "core/savefile.h"
+#include "core/scorehistory.h"
 
 #include <optional>
 #include <string>
@@ -29,9 +31,26 @@ std::optional<int> parseArguments(cmdline::Parser &parser, const std::vector<std
 // Prints "vantorel-cli: FILE: reason" on stderr.
 void reportFailure(std::string_view file, std::string_view reason);
 
-// Writes a command's CSV to stdout: ExitOk, or ExitBadInput with the reason
-// on stderr when stdout cannot take it all (a full disk, a closed pipe).
-int writeTable(const std::string &csv);
+// Writes a command's table to stdout: ExitOk, or ExitBadInput with
+// "stdout: cannot write THE TABLE" on stderr when stdout cannot take it all
+// (a full disk, a closed pipe).
+int writeTable(const std::string &table, std::string_view name = "the table");
+
+// The --civ option as far as it can be checked before a save is opened: its
+// text in civText when given; ExitUsage, after saying why, when it is a
+// number no civilization can have.
+std::optional<int> readCivOption(const cmdline::Parser &parser, std::optional<std::string> &civText);
+
+// A save opened as the window opens it, and its score history.
+struct SaveHistory {
+    save::SaveImage image;
+    history::ScoreSection section;
+};
+
+// The save and its history; nothing, once the file and the reason are named
+// on stderr, when it cannot be read or decoded or holds no score history.
+// Like the window, only an image that begins with "C" is searched.
+std::optional<SaveHistory> openSaveHistory(const std::string &save);
 
 int runCivs(const std::vector<std::string> &arguments);
 int runDecompress(const std::vector<std::string> &arguments);

@@ -2,12 +2,17 @@
 // adjective, its leader and its colour, from the save's own rules, the
 // installed game's rules or the game's standard civilizations; and the
 // civilization a user names on a command line ("--civ 3", "--civ Japan").
+//
+// The sources themselves are civrules.h (the save's rules and its players,
+// and the standard civilizations) and gamerules.h (the installed game's
+// rules). civnames.cpp names the civilizations, civnames_choice.cpp picks the
+// one a user asks for.
 #pragma once
 
-#include "core/savefolders.h"
+#include "core/civrules.h"
+#include "core/gamerules.h"
 #include "core/scorehistory.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,9 +22,6 @@
 #include <vector>
 
 namespace civnames {
-
-// A game has at most 32 players, barbarians (slot 0) included.
-inline constexpr int32_t PlayerSlots = 32;
 
 // Where a civilization's names came from, in the order they are tried.
 enum class Source {
@@ -31,51 +33,6 @@ enum class Source {
 
 // "save", "game", "standard", "none": the source as the command line prints it.
 std::string_view sourceTag(Source source);
-
-// One civilization of a set of rules (a record of the RACE section), its
-// texts in UTF-8.
-struct Race {
-    std::string name;               // "Japan"
-    std::string noun;               // "Japanese": its people
-    std::string adjective;          // "Japanese"
-    std::string leader;             // "Tokugawa"
-    std::optional<int32_t> colour;  // the default colour, where the record's layout is known
-
-    bool operator==(const Race &) const = default;
-};
-
-// The civilizations of a set of rules, by race number: index 0 is the barbarians.
-using Races = std::vector<Race>;
-
-// The rules inside a save image.
-struct SaveRules {
-    bool carried = false;  // the save carries a civilization section of its own
-    Races races;           // its records, up to the first that cannot be read
-};
-
-// The save's own civilizations: a scenario or a game with custom rules
-// carries a copy of its rules, RACE section included; a game on the standard
-// rules carries none (carried false). A section whose records cannot all be
-// read gives those before the first bad one. Reads nothing outside the image.
-SaveRules readSaveRules(const uint8_t *image, size_t length);
-
-// The civilizations of a rules file's plain image (a .biq, see
-// save::openRulesImage): its first readable RACE section, or nothing.
-std::optional<Races> readRulesImage(const uint8_t *image, size_t length);
-
-// The race of each player slot, from the save's LEAD records: -1 for a slot
-// that is empty or cannot be read.
-std::array<int32_t, PlayerSlots> readPlayerRaces(const uint8_t *image, size_t length);
-
-// Conquests' standard civilizations, by race number.
-const Races &standardRaces();
-
-// The installed game's rules: conquests.biq in the Conquests folder that
-// holds one of these save folders (the first that can be read), or nothing.
-std::optional<Races> gameRulesNear(const std::vector<savefolders::SaveFolder> &folders);
-
-// The same for the save folders this computer has (savefolders::findSaveFolders()).
-std::optional<Races> installedGameRules();
 
 // Gives the installed game's rules; called at most once, and only for a save
 // that carries no rules of its own. Tests hand in their own.
@@ -94,6 +51,9 @@ struct CivName {
 
     bool operator==(const CivName &) const = default;
 };
+
+// "civ N": the name of civilization N when nothing names it.
+std::string civLabel(int32_t civ);
 
 // Every civilization the score history lists, in the order of their
 // numbers, each named from the save's own rules when it carries rules, else
@@ -124,6 +84,11 @@ struct CivChoice {
 enum class CivText { Number, BadNumber, Name };
 CivText readCivText(std::string_view text, int32_t &number);
 
+// What a command line says of a --civ text that no civilization can have
+// (readCivText gives BadNumber): "--civ takes a civilization's number or
+// name; no civilization has the number 99999999999". Nothing for any other.
+std::optional<std::string> civOptionError(std::string_view text);
+
 // Picks the civilization that text (see readCivText) names among civs
 // (nameCivs' list). A name is matched without regard to case against each
 // civilization's name, noun, adjective and leader ("japan", "Japanese",
@@ -144,14 +109,5 @@ CivChoice civToChart(const uint8_t *image, size_t length, const history::ScoreSe
 // What the command line fits its scale to.
 std::optional<chart::ScoreTable> chartedTableOf(const uint8_t *image, size_t length,
                                                 const std::optional<std::string> &civText);
-
-// Texts of a rules record as UTF-8: Windows-1252 up to the first NUL or the
-// field's end. Control characters and the code page's five unused bytes
-// become U+FFFD, so a name never breaks a line or a CSV row.
-std::string fromWindows1252(const uint8_t *text, size_t size);
-
-// Whether two UTF-8 texts are equal without regard to case, for every letter
-// that Windows-1252 can spell (ASCII, Latin-1, Š, Œ, Ž, Ÿ).
-bool sameIgnoringCase(std::string_view a, std::string_view b);
 
 } // namespace civnames

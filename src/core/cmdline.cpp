@@ -2,9 +2,12 @@
 // texts (see cmdline.h for the rules).
 #include "core/cmdline.h"
 
+#include "core/utf.h"
+
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <utility>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -32,9 +35,9 @@ bool isSpace(char c)
 //   The break's space is dropped, and so is one more at the next line's
 //   start.
 // - The first character of every line after the first is not counted
-//   towards that line's width, so such a line may hold one more. The help
-//   texts that users know were laid out so; a single character left after
-//   the last break still gets its line.
+//   towards that line's width, so such a line may hold one more: the help
+//   texts that users know, which tests/cli/golden keeps, are laid out so. A
+//   single character left after the last break still gets its line.
 // - Names wider than their column go on, a column's width at a time, over
 //   the following lines, and on lines of their own past the description.
 std::string twoColumns(const std::string &names, size_t width, const std::string &description)
@@ -258,6 +261,10 @@ std::string Parser::helpText(std::string_view program) const
     std::vector<std::string> names;
     size_t widest = 0;
     for (const Option &option : m_options) {
+        if (option.hidden) {
+            names.emplace_back();
+            continue;
+        }
         std::string shown;
         for (const std::string &name : option.names)
             shown += (shown.empty() ? "" : ", ") + std::string(name.size() == 1 ? "-" : "--") + name;
@@ -268,12 +275,16 @@ std::string Parser::helpText(std::string_view program) const
     }
     // One column for the options' and the arguments' names alike.
     const size_t width = std::min<size_t>(50, widest + 1);
-    if (!m_options.empty())
+    const bool anyShown =
+        std::any_of(m_options.begin(), m_options.end(), [](const Option &option) { return !option.hidden; });
+    if (anyShown)
         text += "Options:\n";
-    for (size_t i = 0; i < m_options.size(); ++i)
-        text += twoColumns(names[i], width, m_options[i].description);
+    for (size_t i = 0; i < m_options.size(); ++i) {
+        if (!m_options[i].hidden)
+            text += twoColumns(names[i], width, m_options[i].description);
+    }
     if (!m_arguments.empty()) {
-        if (!m_options.empty())
+        if (anyShown)
             text += '\n';
         text += "Arguments:\n";
         for (const Argument &argument : m_arguments)
@@ -313,13 +324,8 @@ std::vector<std::string> programArguments(int, char **)
     int count = 0;
     LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> arguments;
-    for (int i = 0; wide && i < count; ++i) {
-        const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string argument(size_t(std::max(length, 1)), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), length, nullptr, nullptr);
-        argument.resize(argument.size() - 1);  // the terminating NUL
-        arguments.push_back(std::move(argument));
-    }
+    for (int i = 0; wide && i < count; ++i)
+        arguments.push_back(utf::utf8FromWide(wide[i]));
     LocalFree(wide);
     return arguments;
 }
@@ -332,5 +338,19 @@ std::vector<std::string> programArguments(int argc, char **argv)
 }
 
 #endif
+
+SystemArguments::SystemArguments(std::vector<std::string> arguments)
+    : m_arguments(std::move(arguments))
+{
+    for (std::string &argument : m_arguments)
+        m_argv.push_back(argument.data());
+    m_argv.push_back(nullptr);
+    m_argc = int(m_arguments.size());
+}
+
+std::vector<std::string> SystemArguments::left() const
+{
+    return std::vector<std::string>(m_argv.begin(), m_argv.begin() + m_argc);
+}
 
 } // namespace cmdline

@@ -3,8 +3,9 @@
 // vantorel-cli builds where no Qt is (a Windows build) and vantorel's own
 // command line can share it.
 //
-// The rules and the words are those our programs have always had, which
-// scripts and users know:
+// What it prints, the help's layout and every error text, is what scripts
+// and users know: the goldens of tests/cli/golden keep vantorel-cli's output
+// byte for byte. The rules:
 //
 //   --name value, --name=value   a long option's value (the next argument
 //                                is taken whatever it is, "--" or "-3")
@@ -41,12 +42,42 @@ namespace cmdline {
 // given, the file system's own bytes.
 std::vector<std::string> programArguments(int argc, char **argv);
 
+// A program's arguments handed to the system's side of a program (Qt's
+// QApplication, say) as argc and argv, which it may take its own options
+// out of (-platform, -style); what it leaves is the program's.
+//
+// So a program reads its line once, before the system starts, and hands the
+// system this copy: on Windows its line comes from the wide command line,
+// which no system edits, and read again afterwards it would bring the
+// system's options back as options of ours.
+class SystemArguments {
+public:
+    // The arguments, the program's name first.
+    explicit SystemArguments(std::vector<std::string> arguments);
+    SystemArguments(const SystemArguments &) = delete;
+    SystemArguments &operator=(const SystemArguments &) = delete;
+
+    // For the system, for as long as it runs: argv[argc] is null, as C's
+    // main has it.
+    int &argc() { return m_argc; }
+    char **argv() { return m_argv.data(); }
+
+    // What the system left, the program's name first.
+    std::vector<std::string> left() const;
+
+private:
+    std::vector<std::string> m_arguments;  // as read; never resized, so m_argv stays valid
+    std::vector<char *> m_argv;            // into m_arguments; the system moves its own options out
+    int m_argc = 0;                        // how many of m_argv are left
+};
+
 // One option. A name of one letter is written "-n", a longer one "--count".
 struct Option {
     std::vector<std::string> names;  // each one names the option in isSet() and value()
     std::string description;         // for the help text
     std::string valueName;           // the value in the help text ("N"); empty: a flag, without a value
     std::string defaultValue;        // what value() gives when the line does not set it
+    bool hidden = false;             // taken on the line, but left out of the help text
 };
 
 // A positional argument, for the help text alone: the parser takes any
@@ -79,8 +110,8 @@ public:
     const std::vector<std::string> &positionalArguments() const { return m_positional; }
 
     // "Usage: PROGRAM [options] ARGS...", the description, then the options
-    // and the arguments in two columns, the second wrapped to 79 columns.
-    // Widths count bytes: the texts are ASCII.
+    // (but the hidden) and the arguments in two columns, the second wrapped
+    // to 79 columns. Widths count bytes: the texts are ASCII.
     std::string helpText(std::string_view program) const;
     // The first line of helpText().
     std::string usageLine(std::string_view program) const;

@@ -2,7 +2,9 @@
 // into UTF-16 for the wide file functions on Windows.
 #include "core/filenames.h"
 
-#include <algorithm>
+#include "core/textcase.h"
+#include "core/utf.h"
+
 #include <cerrno>
 
 #ifdef _WIN32
@@ -24,23 +26,14 @@ namespace filenames {
 namespace {
 
 // The UTF-16 form of a UTF-8 name, or nothing when the bytes are not UTF-8:
-// a name with a stray byte would otherwise be opened with that byte replaced,
-// which can name another file.
+// a name with a stray byte would otherwise be opened with that byte replaced
+// by U+FFFD, which can name another file. A NUL inside the name would cut it
+// short in the C functions.
 std::optional<std::wstring> wide(const std::string &name)
 {
-    if (name.empty())
-        return std::wstring();
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(),
-                                           int(name.size()), nullptr, 0);
-    if (length <= 0)
+    if (!utf::isUtf8(name) || name.find('\0') != std::string::npos)
         return std::nullopt;
-    std::wstring text(size_t(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), int(name.size()),
-                        text.data(), length);
-    // A NUL inside the name would cut it short in the C functions.
-    if (text.find(L'\0') != std::wstring::npos)
-        return std::nullopt;
-    return text;
+    return utf::wideFromUtf8(name);
 }
 
 // errno for what CreateFileW left in GetLastError.
@@ -132,15 +125,7 @@ std::filesystem::path toPath(const std::string &name)
 
 std::string fromPath(const std::filesystem::path &path)
 {
-    const std::wstring &text = path.native();
-    if (text.empty())
-        return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string name(size_t(std::max(length, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), name.data(), length, nullptr,
-                        nullptr);
-    return name;
+    return utf::utf8FromWide(path.native());
 }
 
 #else
@@ -182,6 +167,11 @@ std::optional<std::string> readWholeFile(const std::string &name, std::uintmax_t
     if (failed || text.size() > cap)
         return std::nullopt;
     return text;
+}
+
+bool hasSaveExtension(const std::filesystem::path &path)
+{
+    return textcase::sameWindowsName(fromPath(path.extension()), ".sav");
 }
 
 } // namespace filenames

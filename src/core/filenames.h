@@ -36,6 +36,12 @@ bool removeFile(const std::string &name);
 std::filesystem::path toPath(const std::string &name);
 
 // The core file name of a path: UTF-8 on Windows, the path's bytes elsewhere.
+// Never throws: on Windows an unpaired surrogate in the name becomes U+FFFD.
 std::string fromPath(const std::filesystem::path &path);
+
+// Whether the name ends in ".SAV", in any letter case, as the game's saves
+// do. Never throws, whatever the name (path::string() can, under MinGW's
+// library, for a name it cannot convert).
+bool hasSaveExtension(const std::filesystem::path &path);
 
 } // namespace filenames

@@ -32,13 +32,6 @@ namespace fs = std::filesystem;
 // listed again at every poll until its time is past this.
 constexpr auto TrustedAge = std::chrono::seconds(3);
 
-bool hasSaveExtension(const fs::path &path)
-{
-    const fs::path::string_type extension = path.extension().native();
-    return extension.size() == 4 && extension[0] == '.' && (extension[1] | 0x20) == 's'
-        && (extension[2] | 0x20) == 'a' && (extension[3] | 0x20) == 'v';
-}
-
 #ifdef _WIN32
 
 // The C runtime's stat, under std::filesystem here, keeps whole seconds; the
@@ -161,7 +154,7 @@ void Follower::list(Folder &folder)
     std::error_code ec;
     for (fs::directory_iterator it(folder.path, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code fileError;
-        if (!hasSaveExtension(it->path()) || !it->is_regular_file(fileError))
+        if (!filenames::hasSaveExtension(it->path()) || !it->is_regular_file(fileError))
             continue;
         const std::optional<fs::file_time_type> modified = modifiedOf(it->path());
         if (!modified)

@@ -5,7 +5,7 @@
 #include "core/savefolders.h"
 
 #include "core/filenames.h"
-#include "core/wine/names.h"
+#include "core/utf.h"
 #include "core/wine/paths.h"
 #include "core/wine/steam.h"
 #include "core/winregistry.h"
@@ -23,12 +23,6 @@
 namespace savefolders {
 
 namespace {
-
-std::wstring wide(std::string_view utf8)
-{
-    const std::u16string text = wine::utf16FromUtf8(utf8);
-    return std::wstring(text.begin(), text.end());  // wchar_t is UTF-16 on Windows
-}
 
 // An existing folder as the file system spells it. Windows finds a path in
 // any letter case, and std::filesystem::canonical keeps the case it is
@@ -69,16 +63,16 @@ public:
     std::optional<std::string> readString(RegistryView view, std::string_view key,
                                           std::string_view valueName) const override
     {
-        const auto opened = winreg::Key::open(winreg::Root::LocalMachine, wide(key),
+        const auto opened = winreg::Key::open(winreg::Root::LocalMachine, utf::wideFromUtf8(key),
                                               view == RegistryView::Bits32 ? winreg::View::Bits32
                                                                            : winreg::View::Bits64);
         if (!opened)
             return std::nullopt;
         // Windows compares value names without regard to case by itself.
-        const winreg::Value value = opened->read(wide(valueName));
+        const winreg::Value value = opened->read(utf::wideFromUtf8(valueName));
         if (value.kind != winreg::Value::Text && value.kind != winreg::Value::ExpandableText)
             return std::nullopt;
-        return wine::utf8FromUtf16(std::u16string(value.text.begin(), value.text.end()));
+        return utf::utf8FromWide(value.text);
     }
 
     std::filesystem::path hostFolder(std::string_view windowsFolder) const override

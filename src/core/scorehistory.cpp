@@ -42,49 +42,26 @@
 // start, where entry 1's turn would lie, is not 1.
 #include "core/scorehistory.h"
 
+#include "core/saveformat.h"
+
 #include <algorithm>
-#include <cstring>
 
 namespace history {
 
 namespace {
 
-constexpr uint8_t Tag[4] = {'H', 'I', 'S', 'T'};
+using saveformat::readInt32;
+
 constexpr size_t FirstEntry = 12;  // entry 0 begins 12 bytes after the tag
 constexpr size_t EntryHead = 12;   // turn, year and count
-constexpr int32_t MostCivs = 32;   // a game holds at most 32 players, barbarians included
 constexpr int PlainArrays = 4;     // ids, power, score, culture
 constexpr int VictoryArrays = 5;   // and victory points
 
-// The signed 32-bit little-endian number at image[at]; the caller has checked
-// that all four bytes lie inside the image. Built byte by byte so that the
-// result is the same on a big-endian host.
-int32_t readInt32(const uint8_t *image, size_t at)
-{
-    const uint32_t value = uint32_t(image[at]) | uint32_t(image[at + 1]) << 8
-        | uint32_t(image[at + 2]) << 16 | uint32_t(image[at + 3]) << 24;
-    return static_cast<int32_t>(value);  // two's complement, as C++20 defines it
-}
-
 // Position of the first tag, tested at 0 to length - 5 as the loader always
-// has: a tag in the image's last four bytes is not taken. length when none.
-// The tag lies near the end of a save of megabytes, so the scan goes from one
-// "H" to the next with memchr rather than byte by byte; the first match wins
-// all the same.
-size_t findTag(const uint8_t *image, size_t length)
+// has: a tag in the image's last four bytes is not taken. NoTag when none.
+size_t findHistoryTag(const uint8_t *image, size_t length)
 {
-    if (length < 5)
-        return length;
-    const size_t last = length - 5;
-    for (size_t p = 0; p <= last; ++p) {
-        const void *h = std::memchr(image + p, Tag[0], last - p + 1);
-        if (!h)
-            break;
-        p = size_t(static_cast<const uint8_t *>(h) - image);
-        if (std::memcmp(image + p + 1, Tag + 1, 3) == 0)
-            return p;
-    }
-    return length;
+    return length < 5 ? saveformat::NoTag : saveformat::findTag(image, 0, length - 1, "HIST");
 }
 
 // Where one entry lies, as far as a walk needs it.
@@ -104,7 +81,7 @@ std::optional<EntryPlace> entryAt(const uint8_t *image, size_t length, size_t at
     if (readInt32(image, at) != int32_t(j))  // j < N, so it fits
         return std::nullopt;
     const int32_t count = readInt32(image, at + 8);
-    if (count < 0 || count > MostCivs)
+    if (count < 0 || count > saveformat::PlayerSlots)
         return std::nullopt;
     const EntryPlace place{size_t(count), EntryHead + 4 * size_t(arrays) * size_t(count)};
     if (length - at < place.length)
@@ -132,8 +109,8 @@ size_t chainLength(const uint8_t *image, size_t length, size_t first, size_t cla
 
 std::optional<ScoreSection> readScoreSection(const uint8_t *image, size_t length)
 {
-    const size_t tag = findTag(image, length);
-    if (tag == length)
+    const size_t tag = findHistoryTag(image, length);
+    if (tag == saveformat::NoTag)
         return std::nullopt;
 
     ScoreSection section;

@@ -2,6 +2,8 @@
 // and a view flag, never more.
 #include "core/winregistry.h"
 
+#include "core/utf.h"
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -44,21 +46,22 @@ HKEY openHandle(Root root, const std::wstring &path, View view)
     return key;
 }
 
-std::string utf8(const std::wstring &text)
-{
-    if (text.empty())
-        return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string bytes(size_t(std::max(length, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), bytes.data(), length, nullptr,
-                        nullptr);
-    return bytes;
-}
-
 bool isText(DWORD type)
 {
     return type == REG_SZ || type == REG_EXPAND_SZ;
+}
+
+// What a query's result says of the value when it is not text that can be
+// read: missing, unreadable or of another type.
+std::optional<Value> notText(LONG result, DWORD type)
+{
+    if (result == ERROR_FILE_NOT_FOUND)
+        return Value{};
+    if (result != ERROR_SUCCESS)
+        return Value{Value::Unreadable, {}};
+    if (!isText(type))
+        return Value{Value::OtherType, {}};
+    return std::nullopt;
 }
 
 } // namespace
@@ -94,12 +97,8 @@ Value Key::read(const std::wstring &name) const
     DWORD type = REG_NONE;
     DWORD size = 0;
     LONG result = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
-    if (result == ERROR_FILE_NOT_FOUND)
-        return {};
-    if (result != ERROR_SUCCESS)
-        return {Value::Unreadable, {}};
-    if (!isText(type))
-        return {Value::OtherType, {}};
+    if (const std::optional<Value> other = notText(result, type))
+        return *other;
 
     // The value may grow between the two queries; ask again with the larger
     // size a few times rather than take a cut-off text.
@@ -114,12 +113,8 @@ Value Key::read(const std::wstring &name) const
             size = got;
             continue;
         }
-        if (result == ERROR_FILE_NOT_FOUND)
-            return {};
-        if (result != ERROR_SUCCESS)
-            return {Value::Unreadable, {}};
-        if (!isText(type))
-            return {Value::OtherType, {}};
+        if (const std::optional<Value> other = notText(result, type))
+            return *other;
         size = got;
         break;
     }
@@ -137,11 +132,11 @@ std::wstring Key::readString(const std::wstring &name) const
     case Value::ExpandableText:
         return std::move(value.text);
     case Value::OtherType:
-        throw ReadError("Invalid data type for '" + utf8(name) + "'");
+        throw ReadError("Invalid data type for '" + utf::utf8FromWide(name) + "'");
     case Value::Unreadable:
         break;
     }
-    throw ReadError("Failed to get data for '" + utf8(name) + "'");
+    throw ReadError("Failed to get data for '" + utf::utf8FromWide(name) + "'");
 }
 
 bool keyExists(Root root, const std::wstring &path, View view)

@@ -10,6 +10,8 @@
 
 #include "vcl/forms.h"
 
+#include "core/utf.h"
+
 #include <algorithm>
 #include <charconv>
 #include <map>
@@ -161,20 +163,6 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
-void appendUtf8(String &text, uint32_t code)
-{
-    if (code < 0x80) {
-        text += char(code);
-    } else if (code < 0x800) {
-        text += char(0xC0 | code >> 6);
-        text += char(0x80 | (code & 0x3F));
-    } else {
-        text += char(0xE0 | code >> 12);
-        text += char(0x80 | (code >> 6 & 0x3F));
-        text += char(0x80 | (code & 0x3F));
-    }
-}
-
 class Parser {
 public:
     Parser(const String &text, const TPublishedNames &published)
@@ -309,7 +297,7 @@ private:
                 const auto [end, error] = std::from_chars(first, last, code);
                 if (first == last || error != std::errc() || end != last || code > 0xFFFF)
                     fail("character code expected");
-                appendUtf8(text, code);
+                utf::appendUtf8(text, code);
             } else {
                 return text;
             }

@@ -7,9 +7,8 @@
 // look missing to every such user.
 #include "vcl/registry.h"
 
+#include "core/utf.h"
 #include "core/wine/paths.h"
-
-#include "core/wine/names.h"
 
 // The root key names are macros in <windows.h>; keep ours under other names
 // for the code below.
@@ -65,13 +64,12 @@ winreg::Root rootOf(TRootKey root)
 
 std::wstring wide(const String &text)
 {
-    const std::u16string utf16 = wine::utf16FromUtf8(text);
-    return std::wstring(utf16.begin(), utf16.end());
+    return utf::wideFromUtf8(text);
 }
 
 String narrow(const std::wstring &text)
 {
-    return wine::utf8FromUtf16(std::u16string(text.begin(), text.end()));
+    return utf::utf8FromWide(text);
 }
 
 } // namespace

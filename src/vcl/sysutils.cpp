@@ -3,6 +3,7 @@
 #include "vcl/sysutils.h"
 
 #include "core/filenames.h"
+#include "core/textcase.h"
 
 #include <system_error>
 
@@ -10,13 +11,7 @@ namespace vcl {
 
 bool SameText(std::string_view a, std::string_view b)
 {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
+    return textcase::sameAscii(a, b);
 }
 
 String PathToString(const std::filesystem::path &path)

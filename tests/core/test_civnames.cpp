@@ -631,7 +631,7 @@ TEST(CivChoice, ByNumberOrByNameCaseBlind)
         {"7", Outcome::NotListed, 0, "civilization 7 does not appear in the score history"},
         {"-1", Outcome::NotListed, 0, "civilization -1 does not appear in the score history"},
         {"2147483647", Outcome::Found, 2147483647, nullptr},
-        {"2147483648", Outcome::BadNumber, 0, nullptr},
+        {"2147483648", Outcome::BadNumber, 0, "no civilization has the number 2147483648"},
         {"-2147483648", Outcome::NotListed, 0, nullptr},
         {"-2147483649", Outcome::BadNumber, 0, nullptr},
         {"99999999999", Outcome::BadNumber, 0, nullptr},
@@ -662,6 +662,13 @@ TEST(CivChoice, ByNumberOrByNameCaseBlind)
         SCOPED_TRACE(c.text);
         const CivChoice choice = civnames::chooseCiv(civs, c.text);
         EXPECT_EQ(int(choice.outcome), int(c.outcome));
+        // A command line refuses a bad number before it opens the save, in
+        // the same words.
+        const std::optional<std::string> optionError = civnames::civOptionError(c.text);
+        EXPECT_EQ(optionError.has_value(), c.outcome == Outcome::BadNumber);
+        if (optionError) {
+            EXPECT_EQ(*optionError, "--civ takes a civilization's number or name; " + choice.error);
+        }
         if (c.outcome == Outcome::Found) {
             EXPECT_EQ(choice.civ, c.civ);
             EXPECT_EQ(choice.error, "");
@@ -684,31 +691,6 @@ TEST(CivChoice, SharedNameListsEveryCivilizationThatHasIt)
     EXPECT_EQ(civnames::chooseCiv(civs, "ROME").error,
               "'ROME' names more than one civilization: civ 2 (Rome), civ 5 (Rome) and civ 7 (Roma); give its "
               "number");
-}
-
-TEST(CivNames, CaseBlindForEveryLetterOfTheCodePage)
-{
-    struct Case {
-        const char *a;
-        const char *b;
-        bool same;
-    };
-    const Case cases[] = {
-        {"Zululand", "zULULAND", true},
-        {"\u00C0\u00DE", "\u00E0\u00FE", true},  // À Þ
-        {"\u00D7", "\u00F7", false},             // × and ÷ are no letters
-        {"\u0152\u0160\u017D\u0178", "\u0153\u0161\u017E\u00FF", true},
-        {"Japan", "Japa", false},
-        {"Japa", "Japan", false},
-        {"\xC3", "\xC3", true},  // a cut sequence stands for its byte
-        {"\xC3", "\xE3", false},
-        {"\xC3\xA9", "\xC3\x89", true},  // é É
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
-        EXPECT_EQ(civnames::sameIgnoringCase(c.a, c.b), c.same);
-        EXPECT_EQ(civnames::sameIgnoringCase(c.b, c.a), c.same);
-    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -216,6 +217,28 @@ TEST(CmdlineParser, NamesWiderThanTheColumnGoOnBelow)
               "  --a-very-long-option-name-that-goes-on-alone\n");
 }
 
+// A hidden option is read like any other, but neither listed nor counted
+// in the names column's width.
+TEST(CmdlineParser, HiddenOptionsAreTakenButNotOffered)
+{
+    cmdline::Parser parser;
+    parser.addOption({{"n"}, "count", "N", ""});
+    parser.addOption({{"an-option-wider-than-the-rest"}, "offered nowhere", "", "", true});
+    parser.addArgument({"SAVE", "a save", ""});
+    ASSERT_TRUE(parser.parse({"program", "--an-option-wider-than-the-rest", "-n", "2", "a.SAV"}));
+    EXPECT_TRUE(parser.isSet("an-option-wider-than-the-rest"));
+    EXPECT_EQ(parser.value("n"), "2");
+    EXPECT_EQ(parser.positionalArguments(), Strings{"a.SAV"});
+    EXPECT_EQ(parser.helpText("program"),
+              "Usage: program [options] SAVE\n"
+              "\n"
+              "Options:\n"
+              "  -n <N>  count\n"
+              "\n"
+              "Arguments:\n"
+              "  SAVE    a save\n");
+}
+
 TEST(CmdlineParser, ToIntTakesWholeNumbersAsOptionsAlwaysHave)
 {
     const struct {
@@ -252,6 +275,52 @@ TEST(CmdlineParser, ToIntTakesWholeNumbersAsOptionsAlwaysHave)
     };
     for (const auto &c : cases)
         EXPECT_EQ(cmdline::toInt(c.text), c.number) << "[" << c.text << "]";
+}
+
+// What a system does to main's arguments when it takes its own options out,
+// as Qt's QApplication takes -platform and -style with their values: the
+// pointers after them move up, argc shrinks, argv[argc] stays null.
+void takeOptionOut(int &argc, char **argv, std::string_view option)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] != option)
+            continue;
+        const int taken = i + 1 < argc ? 2 : 1;
+        for (int j = i; j + taken <= argc; ++j)
+            argv[j] = argv[j + taken];
+        argc -= taken;
+        return;
+    }
+}
+
+// The program reads what the system left of its line: on Windows, reading
+// the wide command line again would bring -platform back as an unknown
+// option of ours.
+TEST(SystemArguments, TheProgramReadsWhatTheSystemLeaves)
+{
+    const struct {
+        Strings line;
+        const char *taken;  // the system's own option, with its value; null: none
+        Strings left;
+    } cases[] = {
+        {{"vantorel", "-platform", "offscreen", "--max", "3000"}, "-platform", {"vantorel", "--max", "3000"}},
+        {{"vantorel", "G\u0142\u00f3d\u017a.SAV", "-style", "fusion"},
+         "-style",
+         {"vantorel", "G\u0142\u00f3d\u017a.SAV"}},
+        {{"vantorel-cli", "render", "", "-o", "a.png"}, nullptr, {"vantorel-cli", "render", "", "-o", "a.png"}},
+        {{"vantorel"}, nullptr, {"vantorel"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line.size() > 1 ? c.line[1] : c.line[0]);
+        cmdline::SystemArguments arguments(c.line);
+        ASSERT_EQ(arguments.argc(), int(c.line.size()));
+        ASSERT_EQ(arguments.argv()[arguments.argc()], nullptr);
+        EXPECT_EQ(arguments.left(), c.line);
+        if (c.taken)
+            takeOptionOut(arguments.argc(), arguments.argv(), c.taken);
+        EXPECT_EQ(arguments.left(), c.left);
+        EXPECT_EQ(arguments.argv()[arguments.argc()], nullptr);
+    }
 }
 
 } // namespace

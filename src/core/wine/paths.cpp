@@ -20,7 +20,8 @@
 //   its parent when the exact name is not there.
 #include "core/wine/paths.h"
 
-#include "core/wine/names.h"
+#include "core/filenames.h"
+#include "core/textcase.h"
 #include "core/wine/steam.h"
 
 #include <algorithm>
@@ -31,21 +32,6 @@ namespace wine {
 
 namespace {
 
-std::vector<std::string_view> components(std::string_view path)
-{
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("\\/", start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        if (end > start)
-            parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
 bool isFolder(const std::filesystem::path &path)
 {
     std::error_code error;
@@ -54,15 +40,19 @@ bool isFolder(const std::filesystem::path &path)
 
 } // namespace
 
-std::filesystem::path pathFromUtf8(std::string_view text)
+std::vector<std::string_view> splitParts(std::string_view text, std::string_view separators)
 {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string utf8Name(const std::filesystem::path &path)
-{
-    const std::u8string name = path.u8string();
-    return std::string(name.begin(), name.end());
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of(separators, start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start)
+            parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
 }
 
 bool isWindowsPath(std::string_view path)
@@ -79,14 +69,14 @@ std::filesystem::path folderBelow(const std::filesystem::path &base, std::string
 {
     if (!isFolder(base))
         return {};
-    std::vector<std::string> found; // the components as they are named on disk, in UTF-8
+    std::vector<std::string> found; // the components as they are named on disk, as core file names
     auto current = [&] {
         std::filesystem::path path = base;
         for (const std::string &part : found)
-            path /= pathFromUtf8(part);
+            path /= filenames::toPath(part);
         return path;
     };
-    for (std::string_view part : components(relative)) {
+    for (std::string_view part : splitParts(relative, "\\/")) {
         if (part == ".")
             continue;
         if (part == "..") {
@@ -95,7 +85,10 @@ std::filesystem::path folderBelow(const std::filesystem::path &base, std::string
             continue;
         }
         const std::filesystem::path dir = current();
-        if (isFolder(dir / pathFromUtf8(part))) {
+        const std::filesystem::path name = filenames::toPath(std::string(part));
+        if (name.empty())
+            return {}; // not UTF-8, on Windows: no folder is called so
+        if (isFolder(dir / name)) {
             found.emplace_back(part);
             continue;
         }
@@ -104,9 +97,9 @@ std::filesystem::path folderBelow(const std::filesystem::path &base, std::string
         std::vector<std::string> matches;
         std::error_code error;
         for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-            const std::string name = utf8Name(it->path().filename());
-            if (sameName(name, part) && isFolder(it->path()))
-                matches.push_back(name);
+            const std::string entry = filenames::fromPath(it->path().filename());
+            if (textcase::sameWindowsName(entry, part) && isFolder(it->path()))
+                matches.push_back(entry);
         }
         if (matches.empty())
             return {};
@@ -123,7 +116,7 @@ std::filesystem::path folderInPrefix(const std::filesystem::path &prefix, std::s
         return {};
     const bool hasDrive = windowsPath[1] == ':';
     const char letter = hasDrive ? windowsPath[0] : 'c';
-    const char drive[] = {char(letter >= 'A' && letter <= 'Z' ? letter + 32 : letter), ':', '\0'};
+    const char drive[] = {textcase::lowerAscii(letter), ':', '\0'};
     return folderBelow(prefix / "dosdevices" / drive, windowsPath.substr(hasDrive ? 2 : 0));
 }
 

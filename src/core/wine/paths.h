@@ -40,10 +40,9 @@ std::vector<std::filesystem::path> prefixSearchOrder(const std::filesystem::path
 // The same for this process: WINEPREFIX and HOME from its environment.
 std::vector<std::filesystem::path> prefixSearchOrder();
 
-// A path from UTF-8 text and a file name as UTF-8 text, the same on every
-// system (a plain std::string would be the ANSI code page on Windows).
-std::filesystem::path pathFromUtf8(std::string_view text);
-std::string utf8Name(const std::filesystem::path &path);
+// The non-empty parts of text between any of the separators:
+// "Software\\Wow6432Node\\" gives "Software" and "Wow6432Node".
+std::vector<std::string_view> splitParts(std::string_view text, std::string_view separators);
 
 // HOME of this process; empty when it is not set.
 std::filesystem::path homeFolder();

@@ -40,7 +40,9 @@
 #include "core/wine/regfile.h"
 
 #include "core/filenames.h"
-#include "core/wine/names.h"
+#include "core/textcase.h"
+#include "core/utf.h"
+#include "core/wine/paths.h"
 
 #include <system_error>
 #include <vector>
@@ -156,7 +158,7 @@ bool readEscaped(std::string_view &in, char delimiter, std::u16string &out)
         if (ascii)
             out.append(run.begin(), run.end());
         else
-            out += utf16FromUtf8(run);
+            out += utf::utf16FromUtf8(run);
         i = end;
     }
     return false;
@@ -187,7 +189,7 @@ bool differsEarly(std::string_view raw, std::u16string_view key)
         } else if (c == ']' || static_cast<unsigned char>(c) >= 0x80) {
             return false;
         }
-        if (foldCase(char16_t(c)) != foldCase(key[k]))
+        if (textcase::foldWindowsName(char16_t(c)) != textcase::foldWindowsName(key[k]))
             return true;
     }
     return false;
@@ -227,7 +229,7 @@ std::optional<std::string> readHexBytes(std::string_view data, std::string_view 
 // Text as a program reading the value gets it: up to the first NUL.
 std::string textUpToNul(std::u16string_view text)
 {
-    return utf8FromUtf16(text.substr(0, text.find(u'\0')));
+    return utf::utf8FromUtf16(text.substr(0, text.find(u'\0')));
 }
 
 std::string textOfUtf16(std::string_view bytes)
@@ -304,25 +306,20 @@ RegistryFile::Value readData(std::string_view data, std::string_view text, size_
 std::u16string normalKey(std::string_view key)
 {
     std::u16string out;
-    size_t start = 0;
-    while (start <= key.size()) {
-        size_t end = key.find('\\', start);
-        if (end == std::string_view::npos)
-            end = key.size();
-        if (end > start) {
-            if (!out.empty())
-                out += u'\\';
-            out += utf16FromUtf8(key.substr(start, end - start));
-        }
-        start = end + 1;
+    for (const std::string_view part : splitParts(key, "\\")) {
+        if (!out.empty())
+            out += u'\\';
+        out += utf::utf16FromUtf8(part);
     }
     return out;
 }
 
+// The key as findKey remembers it: two names Windows takes for the same
+// are the same text.
 std::u16string folded(std::u16string text)
 {
     for (char16_t &c : text)
-        c = foldCase(c);
+        c = char16_t(textcase::foldWindowsName(c));
     return text;
 }
 
@@ -330,24 +327,15 @@ std::u16string folded(std::u16string text)
 
 std::string wow64Key(std::string_view key)
 {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (start <= key.size()) {
-        size_t end = key.find('\\', start);
-        if (end == std::string_view::npos)
-            end = key.size();
-        if (end > start)
-            parts.push_back(key.substr(start, end - start));
-        start = end + 1;
-    }
-    const bool software = parts.size() >= 2 && sameName(parts[0], "Software");
+    std::vector<std::string_view> parts = splitParts(key, "\\");
+    const bool software = parts.size() >= 2 && textcase::sameWindowsName(parts[0], "Software");
     std::string out;
     auto add = [&](std::string_view part) {
         if (!out.empty())
             out += '\\';
         out += part;
     };
-    if (software && !sameName(parts[1], "Wow6432Node")) {
+    if (software && !textcase::sameWindowsName(parts[1], "Wow6432Node")) {
         add("Software");
         add("Wow6432Node");
         parts.erase(parts.begin());
@@ -427,11 +415,12 @@ std::optional<size_t> RegistryFile::findKey(std::string_view key) const
         if (differsEarly(line, wanted) || !readEscaped(line, ']', name) || name.size() < wanted.size())
             continue;
         if (name.size() == wanted.size()) {
-            if (sameName(name, wanted)) {
+            if (textcase::sameWindowsName(name, wanted)) {
                 found = pos;
                 break;
             }
-        } else if (name[wanted.size()] == u'\\' && sameName(std::u16string_view(name).substr(0, wanted.size()), wanted)) {
+        } else if (name[wanted.size()] == u'\\'
+                   && textcase::sameWindowsName(std::u16string_view(name).substr(0, wanted.size()), wanted)) {
             // A subkey: the key exists even if it has no section of its own.
             found = NoValues;
         }
@@ -443,7 +432,7 @@ std::optional<size_t> RegistryFile::findKey(std::string_view key) const
 RegistryFile::Value RegistryFile::readValue(size_t section, std::string_view name) const
 {
     const std::string_view text = m_text;
-    const std::u16string wanted = utf16FromUtf8(name);
+    const std::u16string wanted = utf::utf16FromUtf8(name);
     Value value;
     size_t pos = section == NoValues ? text.size() : section;
     while (pos < text.size()) {
@@ -458,7 +447,7 @@ RegistryFile::Value RegistryFile::readValue(size_t section, std::string_view nam
             line.remove_prefix(1);
             valueName = readEscaped(line, '"');
         }
-        if (!valueName || !sameName(*valueName, wanted))
+        if (!valueName || !textcase::sameWindowsName(*valueName, wanted))
             continue;
         line = skipBlanks(line);
         // Wine keeps the last of two values with one name; so do we.

@@ -19,6 +19,7 @@
 #include "core/wine/steam.h"
 
 #include "core/filenames.h"
+#include "core/textcase.h"
 #include "core/wine/paths.h"
 
 #include <optional>
@@ -91,19 +92,6 @@ bool isNumber(std::string_view text)
     return true;
 }
 
-bool isPathKey(std::string_view key)
-{
-    static constexpr std::string_view Path = "path";
-    if (key.size() != Path.size())
-        return false;
-    for (size_t i = 0; i < key.size(); ++i) {
-        const char c = key[i] >= 'A' && key[i] <= 'Z' ? char(key[i] + 32) : key[i];
-        if (c != Path[i])
-            return false;
-    }
-    return true;
-}
-
 // Where Steam may be installed, relative to the home folder: native, the
 // ~/.steam links older installs and the runtime use, Flatpak and Snap.
 const char *const SteamRoots[] = {
@@ -155,7 +143,7 @@ std::vector<std::string> steamLibraryFolders(std::string_view vdf)
             }
             // "libraryfolders" { "1" { "path" "..." } }, or the older
             // "LibraryFolders" { "1" "..." }.
-            if ((depth == 2 && isPathKey(*key)) || (depth == 1 && isNumber(*key)))
+            if ((depth == 2 && textcase::sameAscii(*key, "path")) || (depth == 1 && isNumber(*key)))
                 folders.push_back(std::move(token.text));
             key.reset();
             break;
@@ -168,7 +156,7 @@ void addSteamLibraries(std::vector<std::filesystem::path> &libraries, const std:
     addFolder(libraries, steamFolder);
     if (const auto vdf = readSmallFile(steamFolder / "steamapps" / "libraryfolders.vdf")) {
         for (const std::string &library : steamLibraryFolders(*vdf))
-            addFolder(libraries, pathFromUtf8(library));
+            addFolder(libraries, filenames::toPath(library));
     }
 }
 

@@ -27,6 +27,8 @@
 //      agree on every desktop
 #include "vcl/qt/qtpeers.h"
 
+#include "core/textcase.h"
+
 #include <QAbstractItemModel>
 #include <QActionGroup>
 #include <QBuffer>
@@ -721,16 +723,8 @@ QStringList qtNameFilters(const TFileDialogOptions &options)
     QStringList filters;
     for (const auto &[description, patterns] : options.Filters) {
         QStringList anyCasePatterns;
-        for (const String &pattern : patterns) {
-            QString anyCase;
-            for (const QChar c : toQString(pattern)) {
-                if (c.isLetter())
-                    anyCase += QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper());
-                else
-                    anyCase += c;
-            }
-            anyCasePatterns << anyCase;
-        }
+        for (const String &pattern : patterns)
+            anyCasePatterns << toQString(textcase::anyCasePattern(pattern));
         filters << QStringLiteral("%1 (%2)").arg(toQString(description), anyCasePatterns.join(QLatin1Char(' ')));
     }
     return filters;

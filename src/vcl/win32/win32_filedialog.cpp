@@ -13,7 +13,7 @@
 // place is the folder itself, under its own name.
 #include "vcl/win32/win32_filedialog.h"
 
-#include "core/wine/names.h"
+#include "vcl/win32/win32_text.h"
 #include "vcl/sysutils.h"
 
 #include <commdlg.h>
@@ -29,18 +29,6 @@
 namespace vcl::win32 {
 
 namespace {
-
-std::wstring wide(const String &text)
-{
-    const std::u16string utf16 = wine::utf16FromUtf8(text);
-    return std::wstring(utf16.begin(), utf16.end());
-}
-
-String narrow(const wchar_t *text)
-{
-    const std::u16string utf16(text, text + wcslen(text));
-    return wine::utf8FromUtf16(utf16);
-}
 
 // An interface pointer, released when it goes.
 template <class T>

@@ -33,9 +33,9 @@
 // Every window of ours is found by its handle in one map, peers(), which
 // holds each peer from the window's creation until the peer goes.
 #include "vcl/win32/win32_filedialog.h"
+#include "vcl/win32/win32_text.h"
 #include "vcl/win32/win32peers.h"
 
-#include "core/wine/names.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -54,20 +54,12 @@ namespace {
 // ---------------------------------------------------------------------------
 // Texts
 
-std::wstring wide(const String &text)
-{
-    const std::u16string utf16 = wine::utf16FromUtf8(text);
-    return std::wstring(utf16.begin(), utf16.end());
-}
+using win32::narrow;
+using win32::wide;
 
 String narrow(const wchar_t *text, size_t length)
 {
-    return wine::utf8FromUtf16(std::u16string(text, text + length));
-}
-
-String narrow(const std::wstring &text)
-{
-    return narrow(text.data(), text.size());
+    return narrow(std::wstring_view(text, length));
 }
 
 String windowText(HWND hwnd)

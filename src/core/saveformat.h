@@ -1,0 +1,50 @@
+// What the readers of a save image share: its numbers, its section tags and
+// the number of player slots.
+//
+// Every number of a save is a little-endian signed 32-bit integer, read byte
+// by byte so that the result is the same on a big-endian host. A section
+// begins with a tag of four letters ("HIST", "LEAD", "RACE"); tags are found
+// by a scan for their first letter with memchr, since the sections read lie
+// megabytes into a save.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace saveformat {
+
+// A game has at most 32 players, barbarians (slot 0) included.
+inline constexpr int32_t PlayerSlots = 32;
+
+// What findTag gives when the tag is not there.
+inline constexpr size_t NoTag = size_t(-1);
+
+// The number at image[at]; the caller has checked that all four bytes lie
+// inside the image.
+inline int32_t readInt32(const uint8_t *image, size_t at)
+{
+    const uint32_t value = uint32_t(image[at]) | uint32_t(image[at + 1]) << 8
+        | uint32_t(image[at + 2]) << 16 | uint32_t(image[at + 3]) << 24;
+    return static_cast<int32_t>(value);  // two's complement, as C++20 defines it
+}
+
+// The first position p in [from, end - 4] where the four letters of tag
+// begin, or NoTag. end is at most the image's length.
+inline size_t findTag(const uint8_t *image, size_t from, size_t end, const char (&tag)[5])
+{
+    if (end < 4 || from > end - 4)
+        return NoTag;
+    const size_t last = end - 4;
+    for (size_t p = from; p <= last; ++p) {
+        const void *hit = std::memchr(image + p, tag[0], last - p + 1);
+        if (!hit)
+            break;
+        p = size_t(static_cast<const uint8_t *>(hit) - image);
+        if (std::memcmp(image + p + 1, tag + 1, 3) == 0)
+            return p;
+    }
+    return NoTag;
+}
+
+} // namespace saveformat
