@@ -405,13 +405,15 @@ void TFormMain::HistographClick(TObject *)
         ShowMessage(LastChartedSave + ": " + Failure);
 }
 
-String TFormMain::OpenHistograph(const String &FileName)
+String TFormMain::OpenHistograph(const String &FileName, bool OnlyMet)
 {
     if (!FormHistograph)
         Application->CreateForm(FormHistograph);
     const String Failure = FormHistograph->ShowSave(FileName);
     if (!Failure.empty() && Failure != histseries::NoHistoryText)
         return Failure;
+    if (OnlyMet && !FormHistograph->SetOnlyMet(true))
+        return "the save does not say which civilizations its players have met";
     FormHistograph->Show();
     FormHistograph->BringToFront();
     return Failure;

@@ -64,9 +64,10 @@ public:
     void HistographClick(vcl::TObject *Sender);
     void FollowGameClick(vcl::TObject *Sender);
     // Opens the Histograph of the save, or shows it in the one already open
-    // and brings that to the front. Returns why the save shows no history,
-    // or an empty text.
-    vcl::String OpenHistograph(const vcl::String &FileName);
+    // and brings that to the front; OnlyMet first chooses only the
+    // civilizations its players have met, so that no other is ever shown.
+    // Returns why the save shows no history, or an empty text.
+    vcl::String OpenHistograph(const vcl::String &FileName, bool OnlyMet = false);
 
     // The mouse over the chart: the system's tooltip names the curve under
     // it, and the entry, the year, the score and the running mean there.
