@@ -81,7 +81,7 @@ TRect areaOf(const histscene::Primitive &primitive)
     const auto &polyline = std::get<histscene::Polyline>(primitive);
     TRect area;
     for (const histscene::Point &p : polyline.points)
-        area = Union(area, TRect{p.x, p.y, 1, 1});
+        area = Union(area, TRect{p.x, p.y, 2, 2});
     return area;
 }
 
@@ -103,13 +103,16 @@ void drawPrimitives(TCanvas &canvas, const std::vector<histscene::Primitive> &pr
             canvas.Font->Color = TColor(text->colour);
             canvas.TextOut(left, text->y, text->text);
         } else {
+            // Two pixels wide: the line, and again moved right, down and both.
             const auto &polyline = std::get<histscene::Polyline>(primitive);
             if (polyline.points.empty())
                 continue;
             canvas.Pen->Color = TColor(polyline.colour);
-            canvas.MoveTo(polyline.points.front().x, polyline.points.front().y);
-            for (size_t i = 1; i < polyline.points.size(); ++i)
-                canvas.LineTo(polyline.points[i].x, polyline.points[i].y);
+            for (const histscene::Point offset : {histscene::Point{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+                canvas.MoveTo(polyline.points.front().x + offset.x, polyline.points.front().y + offset.y);
+                for (size_t i = 1; i < polyline.points.size(); ++i)
+                    canvas.LineTo(polyline.points[i].x + offset.x, polyline.points[i].y + offset.y);
+            }
         }
     }
 }
