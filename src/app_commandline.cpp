@@ -166,8 +166,10 @@ void applyCommandLine(TFormMain &form, const CommandLine &line)
     form.OpenSaveFiles(line.saves);
     if (!line.histograph)
         return;
-    // A save that cannot be read was named above; one without a turn of
-    // history says so in the Histograph.
+    // In front of the main window, which shows first. A save that cannot
+    // be read was named above; one without a turn of history says so in the
+    // Histograph.
+    form.Show();
     const vcl::String failure = form.OpenHistograph(*line.histograph, line.onlyMet);
     if (!failure.empty() && failure != histseries::NoHistoryText
         && save::saveFailureText(save::lookAtSave(*line.histograph)).empty())
