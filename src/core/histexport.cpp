@@ -73,7 +73,7 @@ void append(std::string &svg, const histscene::Polyline &line)
         svg += histseries::valueText(line.values[k]);
     }
     svg += "\" fill=\"none\" stroke=\"" + hexColour(line.colour)
-        + "\" stroke-width=\"1\" stroke-linejoin=\"round\" vector-effect=\"non-scaling-stroke\"><title>"
+        + "\" stroke-width=\"2\" stroke-linejoin=\"round\" vector-effect=\"non-scaling-stroke\"><title>"
         + xmlEscaped(line.name) + "</title></polyline>\n";
 }
 

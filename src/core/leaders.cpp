@@ -155,7 +155,7 @@ Leaders readLeaders(const uint8_t *image, size_t length)
         }
         if (tag == NoTag)
             break;
-        Leader &leader = leaders.slots[size_t(slot)];
+        Leader &leader = leaders.inSlot[size_t(slot)];
         leader.found = true;
         leader.race = std::max(readInt32(image, tag + 12), int32_t(-1));
         const int32_t recordLength = readInt32(image, tag + 4);

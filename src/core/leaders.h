@@ -24,7 +24,7 @@ struct Leader {
 };
 
 struct Leaders {
-    std::array<Leader, Slots> slots{};
+    std::array<Leader, Slots> inSlot{};
     // Bit s: slot s is played by a human, as the game's header marks it.
     // Nothing when the header cannot be read.
     std::optional<uint32_t> humans;

@@ -222,7 +222,7 @@ Model awkwardModel()
     const std::vector<uint8_t> image = w.done();
     leaders::Leaders players;
     players.humans = 0x2;
-    players.slots[1] = {true, 1, 1, 0x4};
+    players.inSlot[1] = {true, 1, 1, 0x4};
     return histseries::buildModel(*history::readScoreSection(image.data(), image.size()),
                                   {named(1, "Rome, the \"Eternal\""), named(2, "A&B <C> 'D'"), named(3, "Plain")}, players);
 }

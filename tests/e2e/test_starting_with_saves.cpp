@@ -79,11 +79,11 @@ TEST(CommandLineErrors, HelpVersionAndAWrongOptionEndBeforeAnyWindow)
         const char *out;  // what stdout begins with
         const char *err;  // what stderr holds
     } cases[] = {
-        {{QStringLiteral("--help")}, 0, "Usage: vantorel [--max N] [--civ N|NAME] [SAVE...]\n       vantorel [--max N] --follow [FOLDER]\n", ""},
+        {{QStringLiteral("--help")}, 0, "Usage: vantorel [--max N] [--civ N|NAME] [--histograph SAVE [--met]] [SAVE...]\n       vantorel [--max N] --follow [FOLDER]\n", ""},
         {{QStringLiteral("--version")}, 0, "vantorel ", ""},
         // Qt takes its own options first; ours are read from what is left.
         {{QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("--bogus")}, 2, "",
-         "vantorel: Unknown option 'bogus'.\nUsage: vantorel [--max N] [--civ N|NAME] [SAVE...]\n       vantorel [--max N] --follow [FOLDER]\n"},
+         "vantorel: Unknown option 'bogus'.\nUsage: vantorel [--max N] [--civ N|NAME] [--histograph SAVE [--met]] [SAVE...]\n       vantorel [--max N] --follow [FOLDER]\n"},
     };
     for (const Case &c : cases) {
         QProcess process;

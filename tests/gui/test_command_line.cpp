@@ -80,7 +80,7 @@ TEST(CommandLine, ArgumentsInAnyOrder)
 
 TEST(CommandLine, HelpVersionAndWrongUsageEndTheProgram)
 {
-    const QString usage = QStringLiteral("Usage: vantorel [--max N] [--civ N|NAME] [SAVE...]\n"
+    const QString usage = QStringLiteral("Usage: vantorel [--max N] [--civ N|NAME] [--histograph SAVE [--met]] [SAVE...]\n"
                                          "       vantorel [--max N] --follow [FOLDER]\n");
     struct Case {
         const char *name;
@@ -95,6 +95,11 @@ TEST(CommandLine, HelpVersionAndWrongUsageEndTheProgram)
         {"unknown option", {Cotm162, "--colour", "red"}, 2, "", "vantorel: Unknown option 'colour'.\n" + usage},
         {"--max without N", {"--max"}, 2, "", "vantorel: Missing value after '--max'.\n" + usage},
         {"Qt's --help-all is not ours", {"--help-all"}, 2, "", "vantorel: Unknown option 'help-all'.\n" + usage},
+        {"--met without the Histograph", {"--met", Cotm162}, 2, "",
+         "vantorel: --met shows in the Histograph alone: add --histograph SAVE\n" + usage},
+        {"the Histograph of a followed game", {"--follow", "--histograph", Cotm162}, 2, "",
+         "vantorel: --histograph and --follow cannot be used together\n" + usage},
+        {"--histograph without its save", {"--histograph"}, 2, "", "vantorel: Missing value after '--histograph'.\n" + usage},
     };
     for (const Case &c : cases) {
         const Parsed p = parse(c.arguments);

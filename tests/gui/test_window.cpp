@@ -80,11 +80,22 @@ TEST_F(Window, IsLaidOutAsDesigned)
     EXPECT_LE(form().Label1->Left() + form().Label1->Width(), 96);
 }
 
-TEST_F(Window, MenuHasFileWithOpenSeparatorAndExit)
+TEST_F(Window, MenuHasFileWithOpenSeparatorAndExitThenView)
 {
     const QList<QAction *> top = vcl::qt::menuBarOf(form())->actions();
-    ASSERT_EQ(top.size(), 1);
+    ASSERT_EQ(top.size(), 2);
     EXPECT_EQ(top[0]->text(), "File");
+    // View, after File: the Histograph, disabled until a save is charted,
+    // and following the game, a check item.
+    EXPECT_EQ(top[1]->text(), "View");
+    ASSERT_NE(top[1]->menu(), nullptr);
+    const QList<QAction *> view = top[1]->menu()->actions();
+    ASSERT_EQ(view.size(), 2);
+    EXPECT_EQ(view[0]->text(), "Histograph");
+    EXPECT_FALSE(view[0]->isEnabled());
+    EXPECT_EQ(view[1]->text(), "Follow the Game in Progress");
+    EXPECT_TRUE(view[1]->isCheckable());
+    EXPECT_FALSE(view[1]->isChecked());
     QMenu *file = top[0]->menu();
     ASSERT_NE(file, nullptr);
     const QList<QAction *> items = file->actions();

@@ -596,6 +596,11 @@ public:
     void ShowHint(const String &text, TPoint at) override
     {
         QToolTip::showText(m_client->mapToGlobal(QPoint(at.X, at.Y)), toQString(text), m_client);
+        // Its text is also its window's title, where a tool that reads the
+        // screen's windows (and a test) finds it.
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->inherits("QTipLabel"))
+                window->setWindowTitle(toQString(text));
     }
     void HideHint() override
     {
