@@ -141,6 +141,23 @@ const std::vector<cmdline::Option> RenderOptions = {
      "chart.png"},
 };
 
+// Writes the window's picture as a PNG. A system that cannot give the window
+// that size, or a picture of it, draws no picture at all: one of another size
+// is no answer. The picture replaces a file of that name whole, or not at all.
+int writePicture(const vcl::TSurface &picture, Size size, const std::string &output)
+{
+    if (picture.Width() != size.width || picture.Height() != size.height) {
+        reportFailure(output, "cannot draw a picture of " + std::to_string(size.width) + "x"
+                                  + std::to_string(size.height) + " pixels here");
+        return ExitBadInput;
+    }
+    if (const vcl::String failure = vcl::SavePng(picture, output); !failure.empty()) {
+        reportFailure(output, "cannot write the picture");
+        return ExitBadInput;
+    }
+    return ExitOk;
+}
+
 // The Histograph, made and never shown, for the length of one command.
 class HiddenHistograph {
 public:
@@ -213,17 +230,7 @@ int renderHistograph(const cmdline::Parser &parser)
         }
         return ExitOk;
     }
-    const vcl::TSurface picture = FormHistograph->ClientImage();
-    if (picture.Width() != size->width || picture.Height() != size->height) {
-        reportFailure(output, "cannot draw a picture of " + std::to_string(size->width) + "x"
-                                  + std::to_string(size->height) + " pixels here");
-        return ExitBadInput;
-    }
-    if (const vcl::String failure = vcl::SavePng(picture, output); !failure.empty()) {
-        reportFailure(output, "cannot write the picture");
-        return ExitBadInput;
-    }
-    return ExitOk;
+    return writePicture(FormHistograph->ClientImage(), *size, output);
 }
 
 } // namespace
@@ -308,21 +315,7 @@ int runRender(const std::vector<std::string> &commandArguments)
         window.settle();
     }
 
-    // A system that cannot give the window that size, or a picture of it,
-    // draws no picture at all: one of another size is no answer.
-    const std::string output = parser.value("output");
-    const vcl::TSurface picture = FormMain->ClientImage();
-    if (picture.Width() != size->width || picture.Height() != size->height) {
-        reportFailure(output, "cannot draw a picture of " + std::to_string(size->width) + "x"
-                                  + std::to_string(size->height) + " pixels here");
-        return ExitBadInput;
-    }
-    // The picture replaces a file of that name whole, or not at all.
-    if (const vcl::String failure = vcl::SavePng(picture, output); !failure.empty()) {
-        reportFailure(output, "cannot write the picture");
-        return ExitBadInput;
-    }
-    return ExitOk;
+    return writePicture(FormMain->ClientImage(), *size, parser.value("output"));
 }
 
 } // namespace cli

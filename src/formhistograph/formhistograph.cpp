@@ -200,16 +200,20 @@ void TFormHistograph::ToggleCiv(int32_t Civ)
     Invalidate();
 }
 
-void TFormHistograph::ShowChoice()
+std::array<std::pair<TMenuItem *, histseries::Measure>, 5> TFormHistograph::MeasureItems() const
 {
-    const std::pair<TMenuItem *, histseries::Measure> Items[] = {
+    return {{
         {MeasureScore, histseries::Measure::Score},
         {MeasureGameScore, histseries::Measure::GameScore},
         {MeasurePower, histseries::Measure::Power},
         {MeasureCulture, histseries::Measure::Culture},
         {MeasureVictoryPoints, histseries::Measure::VictoryPoints},
-    };
-    for (const auto &[Item, Measure] : Items) {
+    }};
+}
+
+void TFormHistograph::ShowChoice()
+{
+    for (const auto &[Item, Measure] : MeasureItems()) {
         Item->SetEnabled(histseries::measureError(m_model, Measure).empty());
         if (Measure == m_state.choice.measure)
             Item->SetChecked(true);
@@ -221,14 +225,7 @@ void TFormHistograph::ShowChoice()
 
 void TFormHistograph::MeasureClick(TObject *Sender)
 {
-    const std::pair<TMenuItem *, histseries::Measure> Items[] = {
-        {MeasureScore, histseries::Measure::Score},
-        {MeasureGameScore, histseries::Measure::GameScore},
-        {MeasurePower, histseries::Measure::Power},
-        {MeasureCulture, histseries::Measure::Culture},
-        {MeasureVictoryPoints, histseries::Measure::VictoryPoints},
-    };
-    for (const auto &[Item, Measure] : Items)
+    for (const auto &[Item, Measure] : MeasureItems())
         if (Sender == Item)
             ChooseMeasure(Measure);
 }

@@ -15,7 +15,9 @@
 #include "vcl/dialogs.h"
 #include "vcl/forms.h"
 
+#include <array>
 #include <optional>
+#include <utility>
 
 class TFormHistograph : public vcl::TForm {
 public:
@@ -96,6 +98,8 @@ private:
     histscene::TextMeasure TextMeasure();
     void DrawPrimitives(const std::vector<histscene::Primitive> &Primitives);
     void ShowChoice();
+    // The Measure menu's items and what each chooses.
+    std::array<std::pair<vcl::TMenuItem *, histseries::Measure>, 5> MeasureItems() const;
     void WriteFile(const vcl::String &FileName, const std::string &Bytes);
 
     histseries::Model m_model;
