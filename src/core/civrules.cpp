@@ -190,19 +190,9 @@ std::array<int32_t, PlayerSlots> readPlayerRaces(const uint8_t *image, size_t le
     std::array<int32_t, PlayerSlots> races;
     races.fill(-1);
     const std::optional<Span> rules = rulesOfSave(image, length);
-    size_t from = rules ? rules->end : 0;
-    for (int32_t slot = 0; slot < PlayerSlots; ++slot) {
-        size_t tag = findTag(image, from, length, "LEAD");
-        for (; tag != NoTag; tag = findTag(image, tag + 1, length, "LEAD")) {
-            if (length - tag >= 16 && readInt32(image, tag + 4) >= 8 && readInt32(image, tag + 8) == slot)
-                break;
-        }
-        if (tag == NoTag)
-            break;
+    saveformat::walkLeadRecords(image, length, rules ? rules->end : 0, [&](int32_t slot, size_t tag, bool) {
         races[size_t(slot)] = std::max(readInt32(image, tag + 12), int32_t(-1));
-        const size_t recordLength = size_t(readInt32(image, tag + 4));
-        from = recordLength <= length - tag - 8 ? tag + 8 + recordLength : length;
-    }
+    });
     return races;
 }
 

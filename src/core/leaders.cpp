@@ -119,21 +119,11 @@ Leaders readLeaders(const uint8_t *image, size_t length)
         return leaders;
     leaders.humans = readHumans(image, length, *start);
 
-    size_t from = *start;
-    for (int32_t slot = 0; slot < Slots; ++slot) {
-        size_t tag = findTag(image, from, length, "LEAD");
-        for (; tag != NoTag; tag = findTag(image, tag + 1, length, "LEAD")) {
-            if (length - tag >= 16 && readInt32(image, tag + 4) >= 8 && readInt32(image, tag + 8) == slot)
-                break;
-        }
-        if (tag == NoTag)
-            break;
+    saveformat::walkLeadRecords(image, length, *start, [&](int32_t slot, size_t tag, bool whole) {
         Leader &leader = leaders.inSlot[size_t(slot)];
         leader.found = true;
         leader.race = std::max(readInt32(image, tag + 12), int32_t(-1));
-        const int32_t recordLength = readInt32(image, tag + 4);
-        const bool whole = size_t(recordLength) <= length - tag - 8;
-        if (whole && recordLength == ConquestsLength) {
+        if (whole && readInt32(image, tag + 4) == ConquestsLength) {
             leader.colour = readInt32(image, tag + ColourAt);
             uint32_t met = 0;
             for (size_t j = 0; j < size_t(Slots); ++j)
@@ -141,8 +131,7 @@ Leaders readLeaders(const uint8_t *image, size_t length)
                     met |= uint32_t(1) << j;
             leader.contacts = met;
         }
-        from = whole ? tag + 8 + size_t(recordLength) : length;
-    }
+    });
     return leaders;
 }
 

@@ -72,4 +72,26 @@ inline std::optional<RulesSpan> rulesOfSave(const uint8_t *image, size_t length)
     return RulesSpan{begin, end};
 }
 
+// Visits the LEAD records of a save, one per player slot in slot order from
+// slot 0, looking from `from` on: visit(slot, tag, whole) for each, tag the
+// record's place and whole whether the length it states fits in the image.
+// A record is found by its tag, a plausible length and its slot number (a
+// text may hold "LEAD"); the walk ends at the first slot that cannot be found.
+template <class Visit>
+void walkLeadRecords(const uint8_t *image, size_t length, size_t from, Visit &&visit)
+{
+    for (int32_t slot = 0; slot < PlayerSlots; ++slot) {
+        size_t tag = findTag(image, from, length, "LEAD");
+        for (; tag != NoTag; tag = findTag(image, tag + 1, length, "LEAD"))
+            if (length - tag >= 16 && readInt32(image, tag + 4) >= 8 && readInt32(image, tag + 8) == slot)
+                break;
+        if (tag == NoTag)
+            return;
+        const size_t recordLength = size_t(readInt32(image, tag + 4));
+        const bool whole = recordLength <= length - tag - 8;
+        visit(slot, tag, whole);
+        from = whole ? tag + 8 + recordLength : length;
+    }
+}
+
 } // namespace saveformat
