@@ -281,7 +281,9 @@ void TFormMain::FormPaint(TObject *Sender)
     // already there.
     if (InPaintCycle())
         ShownCurves.clear();
-    if (!Points.empty()) {
+    // The same curve drawn again where it is adds nothing.
+    if (!Points.empty()
+        && (ShownCurves.empty() || ShownCurves.back().Points != Points || ShownCurves.back().Name != CurrentCurve.Name)) {
         ShownCurves.push_back(CurrentCurve);
         ShownCurves.back().Table = ScoreHistory;
         ShownCurves.back().Points = Points;
