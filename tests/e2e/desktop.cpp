@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace e2e {
@@ -30,6 +31,9 @@ constexpr QRect ClearRect{224, 8, 75, 25};
 constexpr QRect CursorRect{148, 13, 5, 16};
 
 constexpr int DesignedClient = 540;
+// How long a start-up may take on a cold, loaded machine: the first
+// programs on it build the font caches.
+constexpr int StartUpMs = 60000;
 const QString MainTitle = QStringLiteral("^Vantorel v.01$");
 const QString DialogTitle = QStringLiteral("^Open$");
 
@@ -158,19 +162,36 @@ QString Desktop::startServers()
     m_environment.insert(QStringLiteral("HOME"), m_home.path());
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
 
+    // openbox claims the display (wmctrl -m answers) long before it can
+    // manage a window: it reads its configuration, loads its theme's fonts
+    // (seconds on a machine whose font caches are still empty), grabs the
+    // keys it binds (alt+F4) and takes the windows already there, and only
+    // then reads events as they come. A window mapped in between can stay
+    // unmapped for good, its request left unread in openbox's own queue
+    // until some other event wakes it, and a key can go unanswered the same
+    // way. openbox runs its --startup command once all of that is done,
+    // right before its event loop: the file that command makes is the sign
+    // that the window manager handles windows and keys.
+    const QString startedFile = m_home.filePath(QStringLiteral("openbox-started"));
+    QFile::remove(startedFile);
     endWithTheTest(m_windowManager);
     m_windowManager.setProcessEnvironment(m_environment);
     m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_windowManager.start(QStringLiteral("openbox"), {});
+    m_windowManager.start(QStringLiteral("openbox"),
+                          {QStringLiteral("--startup"), QStringLiteral("touch '%1'").arg(startedFile)});
     if (!m_windowManager.waitForStarted(10000))
         return QStringLiteral("openbox did not start");
-    if (!pollUntil(15000, [this] { return run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).has_value(); }))
-        return QStringLiteral("openbox did not take the display %1 (%2, exit code %3): %4")
-                      .arg(m_display)
-                      .arg(m_windowManager.state() == QProcess::Running ? QStringLiteral("running")
-                                                                         : QStringLiteral("ended"))
-                      .arg(m_windowManager.exitCode())
-                      .arg(QString::fromLocal8Bit(m_windowManager.readAll()));
+    const bool ready = pollUntil(StartUpMs, [&] {
+        // Without an event loop QProcess learns of the end only when asked.
+        return QFileInfo::exists(startedFile) || m_windowManager.waitForFinished(0)
+            || m_windowManager.state() != QProcess::Running;
+    });
+    if (!ready || !QFileInfo::exists(startedFile))
+        return QStringLiteral("openbox did not take the display %1 (%2, exit code %3)")
+            .arg(m_display)
+            .arg(m_windowManager.state() == QProcess::Running ? QStringLiteral("running")
+                                                               : QStringLiteral("ended"))
+            .arg(m_windowManager.exitCode());
     return {};
 }
 
@@ -251,38 +272,25 @@ Vantorel::Vantorel(Desktop &desktop, const QStringList &arguments, const QString
     // event loop of ours drains.
     static int started = 0;
     m_process.setStandardOutputFile(QProcess::nullDevice());
-    QString window;
-    bool shown = false;
-    // Now and then openbox, just started, never maps a window it was asked
-    // to (both it and the program sit idle in their loops, the window
-    // unmanaged). A program that fails to show its window fails every
-    // attempt; a lost map request does not come back on a second start.
-    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-        if (attempt > 0) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-        m_stderrPath = QStringLiteral("%1/vantorel-%2.stderr").arg(desktop.home()).arg(++started);
-        m_process.setStandardErrorFile(m_stderrPath);
-        m_process.start(program.isEmpty() ? QStringLiteral(VANTOREL_BIN) : program, arguments);
-        if (!m_process.waitForStarted(10000)) {
-            fail(QStringLiteral("vantorel did not start"));
-            return;
-        }
-        shown = pollUntil(20000, [&] {
-            const auto ids = m_desktop.run(QStringLiteral("xdotool"),
-                                           {QStringLiteral("search"), QStringLiteral("--all"),
-                                            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                            QString::number(pid()), QStringLiteral("--name"),
-                                            title.isEmpty() ? MainTitle : title});
-            if (!ids)
-                return !running();
-            window = QString::fromLatin1(ids->split('\n').constFirst());
-            return true;
-        });
-        if (shown && window.isEmpty())
-            break;  // the program ended: no second start hides that
+    m_stderrPath = QStringLiteral("%1/vantorel-%2.stderr").arg(desktop.home()).arg(++started);
+    m_process.setStandardErrorFile(m_stderrPath);
+    m_process.start(program.isEmpty() ? QStringLiteral(VANTOREL_BIN) : program, arguments);
+    if (!m_process.waitForStarted(10000)) {
+        fail(QStringLiteral("vantorel did not start"));
+        return;
     }
+    QString window;
+    const bool shown = pollUntil(StartUpMs, [&] {
+        const auto ids = m_desktop.run(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--all"),
+                                        QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                        QString::number(pid()), QStringLiteral("--name"),
+                                        title.isEmpty() ? MainTitle : title});
+        if (!ids)
+            return !running();
+        window = QString::fromLatin1(ids->split('\n').constFirst());
+        return true;
+    });
     if (!shown || window.isEmpty()) {
         const auto windows = m_desktop.run(QStringLiteral("wmctrl"), {QStringLiteral("-l"), QStringLiteral("-p")});
         const auto tree = m_desktop.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
@@ -530,22 +538,38 @@ bool Vantorel::clickOpenButton()
     return click(clientSize().width() - OpenButtonFromRight, 20);
 }
 
-bool Vantorel::menuOpen()
+QStringList Vantorel::visibleWindows()
 {
-    // "File" opens with the mouse; Down then picks its first command.
+    const auto ids = m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"),
+                                                               QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                               QString::number(pid())});
+    return QString::fromLatin1(ids.value_or(QByteArray())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool Vantorel::openFileMenu()
+{
+    // "File" opens with the mouse. The keys that follow are the menu's once
+    // it is on the screen, a window of the program's own.
+    const QStringList before = visibleWindows();
     if (!click(15, -m_menuHeight / 2))
         return false;
-    pause(300);
-    return key(QStringLiteral("Down Return"));
+    const bool open = pollUntil(10000, [&] {
+        const QStringList now = visibleWindows();
+        return std::any_of(now.begin(), now.end(), [&](const QString &w) { return !before.contains(w); });
+    });
+    return open || fail(QStringLiteral("the File menu did not open"));
+}
+
+bool Vantorel::menuOpen()
+{
+    // Down picks the menu's first command.
+    return openFileMenu() && key(QStringLiteral("Down Return"));
 }
 
 bool Vantorel::menuExit()
 {
     // Up from the closed-over menu picks its last command, Exit.
-    if (!click(15, -m_menuHeight / 2))
-        return false;
-    pause(300);
-    return key(QStringLiteral("Up Return"));
+    return openFileMenu() && key(QStringLiteral("Up Return"));
 }
 
 bool Vantorel::waitForWindow(const QString &namePattern, bool visible, int timeoutMs)

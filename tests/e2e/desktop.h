@@ -49,6 +49,7 @@ public:
     // Sets a variable for every program started on this desktop from now
     // on, the program under test and the tools alike (Wine's WINEPREFIX).
     void setVariable(const QString &name, const QString &value) { m_environment.insert(name, value); }
+    void removeVariable(const QString &name) { m_environment.remove(name); }
     // The environment of the program under test: the above, on the xcb
     // platform.
     QProcessEnvironment programEnvironment() const;
@@ -160,6 +161,10 @@ public:
 
 private:
     bool xdo(const QStringList &arguments);
+    // The X ids of the program's windows on the screen: the main window,
+    // and a menu, a dialog or a message box while one is up.
+    QStringList visibleWindows();
+    bool openFileMenu();
     bool waitForWindow(const QString &namePattern, bool visible, int timeoutMs);
     bool take(const QString &window);
     bool waitForClientSize(bool maximized, int timeoutMs);
