@@ -622,8 +622,8 @@ CivChoice chooseCiv(const std::vector<CivName> &civs, std::string_view text)
         choice.error = "no civilization of the score history is called '" + std::string(text) + "'";
     } else if (matches.size() > 1) {
         choice.outcome = CivChoice::Outcome::Shared;
-        choice.error = "'" + std::string(text) + "' names more than one civilization: " + listOf(matches)
-            + "; give its number";
+        choice.error = std::string(1, '\'').append(text).append("' names more than one civilization: ");
+        choice.error.append(listOf(matches)).append("; give its number");
     } else {
         choice.outcome = CivChoice::Outcome::Found;
         choice.civ = matches.front()->civ;
