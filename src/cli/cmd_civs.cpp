@@ -59,7 +59,7 @@ int runCivs(const std::vector<std::string> &arguments)
         ? history::readScoreSection(image.bytes.data(), image.bytes.size())
         : std::nullopt;
     if (!section) {
-        reportFailure(save, image.error.empty() ? "no score history found" : image.error);
+        reportFailure(save::failedFile(image, save), image.error.empty() ? "no score history found" : image.error);
         return ExitBadInput;
     }
     if (!image.complete) {

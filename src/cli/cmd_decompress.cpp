@@ -166,7 +166,7 @@ int runDecompress(const std::vector<std::string> &arguments)
     // A save that cannot be opened at all is named before OUT is looked at.
     const save::SaveImage image = save::openSaveImage(savePath);
     if (image.form == save::SaveForm::Unreadable) {
-        reportFailure(savePath, save::saveFailureText(image));
+        reportFailure(save::failedFile(image, savePath), save::saveFailureText(image));
         return ExitBadInput;
     }
 

@@ -134,7 +134,7 @@ int runHistory(const std::vector<std::string> &arguments)
     if (!section) {
         // A reason of the file's own comes first: "no score history" would
         // hide that the file could not be read or decoded.
-        reportFailure(save, image.error.empty() ? "no score history found" : image.error);
+        reportFailure(save::failedFile(image, save), image.error.empty() ? "no score history found" : image.error);
         return ExitBadInput;
     }
     // The names, where they are asked for: a number needs none, so the

@@ -167,7 +167,7 @@ int runRender(const std::vector<std::string> &commandArguments)
     for (const std::string &save : saves) {
         const save::SaveImage image = save::openSaveImage(save);
         if (image.form == save::SaveForm::Unreadable) {
-            reportFailure(save, image.error);
+            reportFailure(save::failedFile(image, save), image.error);
             return ExitBadInput;
         }
         if (const auto table = civnames::chartedTableOf(image.bytes.data(), image.bytes.size(), civText))
