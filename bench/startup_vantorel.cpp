@@ -1,37 +1,32 @@
-// Vantorel's start-up as the program runs it, ending at the first frame the
-// chart area paints. Timed as a whole process by bench/startup.sh.
+// Vantorel's start-up as the program runs it, up to its first frame as the
+// layer sees it: the first time the system asks for the window's client
+// area after Show (TForm::SystemPaint), the surface painted and ready to be
+// shown. Timed as a whole process by bench/startup.sh. Only the layer's
+// interface is used, so the program builds with any backend.
 #include "formchart/formchart.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QWidget>
-
-namespace {
-
-// Ends the run once a widget of the window has been painted.
-class FirstFrame : public QObject {
-public:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(qApp, [] { FormMain->Close(); }, Qt::QueuedConnection);
-        return false;
-    }
-};
-
-} // namespace
+#include "vcl/forms.h"
+#include "vcl/platform.h"
 
 int main(int argc, char *argv[])
 {
     vcl::TApplication application(argc, argv);
-    FirstFrame firstFrame;
+    bool shown = false;
+    vcl::TForm::SystemPaintHook = [&shown](vcl::TForm &form) {
+        if (shown)
+            return;
+        shown = true;
+        // The frame is on its way to the screen once the paint returns: the
+        // run ends from the message loop, as a user's close would.
+        vcl::Platform().Post([&form] { form.Close(); });
+    };
     try {
         vcl::Application->Initialize();
         vcl::Application->CreateForm(FormMain);
-        FormMain->BevelGraph->Parent()->Widget()->installEventFilter(&firstFrame);
         vcl::Application->Run();
     } catch (const vcl::Exception &exception) {
         vcl::Application->ShowException(exception);
     }
-    return 0;
+    vcl::TForm::SystemPaintHook = nullptr;
+    return shown ? 0 : 1;
 }

@@ -145,10 +145,14 @@ void TForm::paintCycle()
     m_formPeer->SurfaceChanged();
 }
 
+std::function<void(TForm &)> TForm::SystemPaintHook;
+
 void TForm::SystemPaint()
 {
     if (m_invalid)
         paintCycle();
+    if (SystemPaintHook)
+        SystemPaintHook(*this);
 }
 
 void TForm::ClientResized()

@@ -12,6 +12,7 @@
 #include "vcl/graphics.h"
 #include "vcl/platform.h"
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -93,6 +94,9 @@ public:
     // What the peer calls.
     // The system wants the client area shown: a pending paint runs first.
     void SystemPaint();
+    // For tests only: runs at the end of every SystemPaint, when the surface
+    // is ready for the system to show (the start-up benchmark's first frame).
+    static std::function<void(TForm &)> SystemPaintHook;
     // The client area has a new size.
     void ClientResized();
     // The user closed the window (its close box, the system's close key).
