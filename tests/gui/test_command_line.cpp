@@ -12,11 +12,14 @@
 #include "core/implode_writer.h"
 #include "core/wine_fixture.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -391,6 +394,77 @@ TEST_F(CommandLineWindow, CivTakesTheNamesOfTheInstalledGame)
                                + c.civ.toStdString() + "'\n");
         }
     }
+}
+
+// Without --max, the scale fits the civilization --civ charts, not the
+// player's.
+TEST_F(CommandLineWindow, TheScaleFitsTheCivilizationCharted)
+{
+    const save::SaveImage image = save::openSaveImage(vcl::qt::fromQFileName(Cotm163));
+    const auto fitted = [&](std::optional<std::string> civ) {
+        const std::vector<chart::ScoreTable> tables{
+            *civnames::chartedTableOf(image.bytes.data(), image.bytes.size(), civ)};
+        return chart::fittingMaxScore(tables);
+    };
+    ASSERT_NE(fitted("8"), fitted(std::nullopt));
+    apply({"--civ", "8", Cotm163});
+    EXPECT_EQ(form().MemoMaxScore->Text(), std::to_string(fitted("8")));
+    EXPECT_EQ(maxScore(), fitted("8"));
+}
+
+// --follow charts the folder given, at the scale given or else at the one
+// that fits the save, and names the save in the caption.
+class FollowFromTheCommandLine : public CommandLineWindow {
+protected:
+    void SetUp() override
+    {
+        CommandLineWindow::SetUp();
+        m_plain = save::openSaveImage(vcl::qt::fromQFileName(Cotm163)).bytes;
+        QFile file(m_folder.filePath("AUTOSAVE.SAV"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(m_plain.data()), qint64(m_plain.size()));
+        file.close();
+        // An hour ago: a save the game is done writing.
+        fs::last_write_time(QFile::encodeName(file.fileName()).toStdString(),
+                            fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    // Follows as the command line says, and has the timer look twice.
+    void follow(const QStringList &arguments)
+    {
+        apply(arguments);
+        for (int look = 0; look < 2; ++look) {
+            FormMainProbe::FollowTick(form());
+            settle();
+        }
+        EXPECT_EQ(history(), table());
+        const QFileInfo save(m_folder.filePath("AUTOSAVE.SAV"));
+        EXPECT_EQ(form().Caption(), "Vantorel v.01 - AUTOSAVE.SAV, saved "
+                                        + save.lastModified().toString("yyyy-MM-dd HH:mm").toStdString());
+    }
+    chart::ScoreTable table() const { return *history::scoreTableOf(m_plain.data(), m_plain.size()); }
+    int32_t fitting() const
+    {
+        const std::vector<chart::ScoreTable> tables{table()};
+        return chart::fittingMaxScore(tables);
+    }
+
+    QTemporaryDir m_folder;
+    std::vector<uint8_t> m_plain;
+};
+
+TEST_F(FollowFromTheCommandLine, AtTheMaximumGiven)
+{
+    ASSERT_NE(fitting(), 9000);
+    follow({"--max", "9000", "--follow", m_folder.path()});
+    EXPECT_EQ(maxScore(), 9000);
+    EXPECT_EQ(form().MemoMaxScore->Text(), "9000");
+}
+
+TEST_F(FollowFromTheCommandLine, AtTheScaleThatFitsWithoutOne)
+{
+    follow({"--follow", m_folder.path()});
+    EXPECT_EQ(maxScore(), fitting());
+    EXPECT_EQ(form().MemoMaxScore->Text(), std::to_string(maxScore()));
 }
 
 TEST_F(CommandLineWindow, AnUnreadableSaveIsNamedAndTheWindowGoesOn)

@@ -132,6 +132,35 @@ TEST_F(Following, AGivenMaximumStays)
     EXPECT_EQ(maxScore(), 5000);
 }
 
+// The scale is set in the box only when it changes: a number the player
+// types meanwhile stands while the game still fits the scale, and gives way
+// once the game outgrows it.
+TEST_F(Following, ANumberTypedMeanwhileStandsUntilTheGameOutgrowsTheScale)
+{
+    form().Follow({folder()}, std::nullopt);
+    const std::vector<uint8_t> unc = plainImage("unc-test.sav");
+    write(folder() / "AUTOSAVE.SAV", unc, unc.size(), m_start);
+    look(2);
+    ASSERT_EQ(maxScore(), fitting(unc));
+    form().SetMaxScoreText("90000");
+    settle();
+
+    // The same game, saved again: the scale it fits has not changed.
+    write(folder() / "AUTOSAVE.SAV", unc, unc.size(), m_start + std::chrono::seconds(60));
+    look(2);
+    EXPECT_EQ(history(), tableOf(unc));
+    EXPECT_EQ(form().MemoMaxScore->Text(), "90000");
+    EXPECT_EQ(maxScore(), 90000);
+
+    // A game that outgrows the scale last set takes the box back.
+    const std::vector<uint8_t> cotm = plainImage("COTM163_C3C122_01.SAV");
+    ASSERT_GT(fitting(cotm), fitting(unc));
+    write(folder() / "LATER.SAV", cotm, cotm.size(), m_start + std::chrono::seconds(120));
+    look(2);
+    EXPECT_EQ(history(), tableOf(cotm));
+    EXPECT_EQ(form().MemoMaxScore->Text(), std::to_string(fitting(cotm)));
+}
+
 TEST_F(Following, TheTimerLooksOnItsOwn)
 {
     const std::vector<uint8_t> unc = plainImage("unc-test.sav");
