@@ -572,38 +572,51 @@ bool Vantorel::menuExit()
     return openFileMenu() && key(QStringLiteral("Up Return"));
 }
 
-bool Vantorel::waitForWindow(const QString &namePattern, bool visible, int timeoutMs)
+bool Vantorel::waitForDialog(bool open)
 {
-    return pollUntil(timeoutMs, [&] {
-        const bool there = m_desktop
-                               .run(QStringLiteral("xdotool"),
-                                    {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--pid"), QString::number(pid()), QStringLiteral("--name"),
-                                     namePattern})
-                               .has_value();
-        return there == visible;
+    return pollUntil(StartUpMs, [&] {
+        const auto ids = m_desktop.run(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--all"),
+                                        QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                        QString::number(pid()), QStringLiteral("--name"), DialogTitle});
+        if (open) {
+            // Keys go where the keyboard's focus is, which reaches the
+            // dialog a moment after it shows.
+            const auto focus = m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+            return ids && focus
+                && QString::fromLatin1(*ids).split(QLatin1Char('\n')).contains(QString::fromLatin1(focus->trimmed()));
+        }
+        // The dialog is gone once the program shows its window alone: the
+        // popup list of names that the dialog's completion shows may stay up
+        // a moment longer, and a click while it is up only closes it.
+        // Nor does the window manager hold on to the dialog any more, and
+        // the keyboard's focus is back in the window.
+        if (ids || visibleWindows() != QStringList{m_window} || windows().contains(QStringLiteral("Open")))
+            return false;
+        const auto focus = m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+        return focus && QString::fromLatin1(focus->trimmed()) == m_window;
     });
 }
 
 bool Vantorel::dialogChoose(const QString &path)
 {
-    if (!waitForWindow(DialogTitle, true, 20000))
+    if (!waitForDialog(true))
         return fail(QStringLiteral("the file dialog did not come up"));
     // The name field has the focus, holding the last choice selected.
     if (!key(QStringLiteral("ctrl+a")) || !type(path) || !key(QStringLiteral("Return")))
         return false;
-    if (!waitForWindow(DialogTitle, false, 20000))
+    if (!waitForDialog(false))
         return fail(QStringLiteral("the file dialog did not close after Return"));
     return true;
 }
 
 bool Vantorel::dialogCancel()
 {
-    if (!waitForWindow(DialogTitle, true, 20000))
+    if (!waitForDialog(true))
         return fail(QStringLiteral("the file dialog did not come up"));
     if (!key(QStringLiteral("Escape")))
         return false;
-    if (!waitForWindow(DialogTitle, false, 20000))
+    if (!waitForDialog(false))
         return fail(QStringLiteral("the file dialog did not close after Escape"));
     return true;
 }

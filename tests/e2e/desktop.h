@@ -165,7 +165,8 @@ private:
     // and a menu, a dialog or a message box while one is up.
     QStringList visibleWindows();
     bool openFileMenu();
-    bool waitForWindow(const QString &namePattern, bool visible, int timeoutMs);
+    // Waits until the file dialog is up with the keyboard's focus, or gone.
+    bool waitForDialog(bool open);
     bool take(const QString &window);
     bool waitForClientSize(bool maximized, int timeoutMs);
     bool fail(const QString &why);
