@@ -98,7 +98,9 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt) {
             char suffix[16];
             std::snprintf(suffix, sizeof suffix, ".part-%08x", unsigned(random()));
-            const std::string name = filenames::fromPath(folder / ("." + filenames::fromPath(out.filename()) + suffix));
+            std::string leaf = ".";
+            leaf.append(filenames::fromPath(out.filename())).append(suffix);
+            const std::string name = filenames::fromPath(folder / leaf);
             m_file = createNewFile(name);
             if (m_file) {
                 m_path = name;
@@ -164,7 +166,7 @@ int runDecompress(const std::vector<std::string> &arguments)
     // A save that cannot be opened at all is named before OUT is looked at.
     const save::SaveImage image = save::openSaveImage(savePath);
     if (image.form == save::SaveForm::Unreadable) {
-        reportFailure(savePath, save::saveFailureText(image));
+        reportFailure(save::failedFile(image, savePath), save::saveFailureText(image));
         return ExitBadInput;
     }
 

@@ -14,6 +14,8 @@
 #include "vcl/picture.h"
 #include "vcl/platform.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -136,6 +138,10 @@ const std::vector<cmdline::Option> RenderOptions = {
      "M", "score"},
     {{"share"}, "with --histograph, each value as a percent of the shown civilizations' total", "", ""},
     {{"met"}, "with --histograph, only the human players and the civilizations they have met", "", ""},
+    {{"hide"}, "with --histograph, hide these civilizations, as clicking their legend entries does", "N[,N...]", ""},
+    {{"cursor"},
+     "with --histograph, the cursor and its read-out at TURN, as the mouse or the keys put them; a PNG only",
+     "TURN", ""},
     {{"size"}, "the client area's size (default 540x540, with --histograph 960x600)", "WxH", "540x540"},
     {{"o", "output"}, "the PNG file to write (default chart.png, with --histograph histograph.png)", "FILE",
      "chart.png"},
@@ -176,6 +182,30 @@ public:
 
     static void settle() { vcl::Application->ProcessMessages(); }
 };
+
+// The items of a comma-separated list, empty ones left out.
+std::vector<std::string> splitList(const std::string &text)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(',', start), text.size());
+        if (end > start)
+            items.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
+
+// A whole decimal number that fits an int32_t, and nothing else.
+std::optional<int32_t> wholeNumber(const std::string &text)
+{
+    int32_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return number;
+}
 
 // render --histograph: the Histograph's window at that size after the
 // choices a user makes in its menu, as a PNG of its client area or an SVG of
@@ -220,6 +250,25 @@ int renderHistograph(const cmdline::Parser &parser)
         reportFailure(save, "the save does not say which civilizations its players have met");
         return ExitBadInput;
     }
+    if (parser.isSet("hide")) {
+        for (const std::string &civText : splitList(parser.value("hide"))) {
+            const std::optional<int32_t> civ = wholeNumber(civText);
+            if (!civ || !FormHistograph->Model().find(*civ)) {
+                reportFailure(save, "--hide: civilization " + civText + " does not appear in the score history");
+                return ExitBadInput;
+            }
+            if (!FormHistograph->State().choice.hidden.count(*civ))
+                FormHistograph->ToggleCiv(*civ);
+        }
+    }
+    if (parser.isSet("cursor")) {
+        const std::optional<int32_t> turn = wholeNumber(parser.value("cursor"));
+        if (!turn || !FormHistograph->Model().yearOf(*turn)) {
+            reportFailure(save, "--cursor: turn " + parser.value("cursor") + " is not in the score history");
+            return ExitBadInput;
+        }
+        FormHistograph->SetCursor(*turn);
+    }
     window.settle();
 
     const std::string extension = vcl::PathToString(vcl::StringToPath(output).extension());
@@ -252,7 +301,7 @@ int runRender(const std::vector<std::string> &commandArguments)
         return *exitCode;
     if (parser.isSet("histograph"))
         return renderHistograph(parser);
-    for (const char *option : {"measure", "share", "met"}) {
+    for (const char *option : {"measure", "share", "met", "hide", "cursor"}) {
         if (parser.isSet(option)) {
             std::fprintf(stderr, "vantorel-cli: --%s draws in the Histograph alone: add --histograph\n", option);
             return ExitUsage;
@@ -275,7 +324,7 @@ int runRender(const std::vector<std::string> &commandArguments)
     for (const std::string &save : saves) {
         const save::SaveImage image = save::openSaveImage(save);
         if (image.form == save::SaveForm::Unreadable) {
-            reportFailure(save, image.error);
+            reportFailure(save::failedFile(image, save), image.error);
             return ExitBadInput;
         }
         if (const auto table = civnames::chartedTableOf(image.bytes.data(), image.bytes.size(), civText))

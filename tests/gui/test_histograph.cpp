@@ -140,6 +140,8 @@ struct RenderCase {
     QStringList arguments;  // for render
     histseries::Measure measure;
     bool share;
+    std::vector<int32_t> hidden = {};       // legend entries clicked
+    std::optional<int32_t> cursor = {};     // the turn the mouse or the keys put the cursor at
 };
 
 class HistographRender : public Histograph, public ::testing::WithParamInterface<RenderCase> {};
@@ -152,12 +154,21 @@ TEST_P(HistographRender, TheWindowIsWhatRenderDraws)
     ASSERT_TRUE(histograph().ChooseMeasure(c.measure));
     histograph().SetShare(c.share);
     settle();
+    for (int32_t civ : c.hidden)
+        histograph().ToggleCiv(civ);
+    settle();
+    // The cursor comes last, drawn over the painted picture as a mouse move
+    // draws it.
+    histograph().SetCursor(c.cursor);
+    settle();
     const QImage window = vcl::qt::toQImage(histograph().ClientImage());
     const QImage rendered = render(QStringList{"--size", "800x500"} + c.arguments
                                        + QStringList{QString::fromStdString(*c.save)},
                                    temp("render.png"));
     ASSERT_EQ(rendered.size(), QSize(800, 500));
     EXPECT_TRUE(window == rendered) << c.name;
+    if (c.cursor)
+        return;  // the picture it saves has no cursor
 
     // The picture it saves is the same.
     vcl::TSaveDialog::ExecuteHook = [&](vcl::TSaveDialog &dialog) {
@@ -173,7 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RenderCase{"Score", &Cotm162, {}, histseries::Measure::Score, false},
                       RenderCase{"GameScore", &Cotm163, {"--measure", "game-score"}, histseries::Measure::GameScore, false},
                       RenderCase{"PowerShare", &SpaceRace, {"--measure", "power", "--share"}, histseries::Measure::Power, true},
-                      RenderCase{"Culture", &Cotm162, {"--measure", "culture"}, histseries::Measure::Culture, false}),
+                      RenderCase{"Culture", &Cotm162, {"--measure", "culture"}, histseries::Measure::Culture, false},
+                      // Japan and civilization 3 hidden, in either order.
+                      RenderCase{"TwoHidden", &Cotm163, {"--hide", "3,1"}, histseries::Measure::Score, false, {1, 3}},
+                      RenderCase{"CursorAtTheFirstTurn", &Cotm162, {"--cursor", "0"}, histseries::Measure::Score,
+                                 false, {}, 0},
+                      RenderCase{"CursorOverAShare", &SpaceRace, {"--measure", "power", "--share", "--cursor", "200"},
+                                 histseries::Measure::Power, true, {}, 200}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Histograph, VictoryPointsOnlyWhereTheSaveKeepsThem)
@@ -239,6 +256,30 @@ TEST_F(Histograph, ASaveWithoutATurnSaysSoInThePlot)
     EXPECT_EQ(process.readAllStandardError().toStdString(),
               "vantorel-cli: " + temp("start.SAV").toStdString() + ": This save has no history yet.\n");
     EXPECT_FALSE(QFile::exists(temp("none.png")));
+}
+
+TEST_F(Histograph, RenderRefusesACivilizationOrATurnTheHistoryLacks)
+{
+    const QString save = QString::fromStdString(Cotm162);
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        std::string error;
+    } cases[] = {
+        {"a civilization past the last", {"--hide", "1,99"}, ": --hide: civilization 99 does not appear in the score history\n"},
+        {"a word for a civilization", {"--hide", "Rome"}, ": --hide: civilization Rome does not appear in the score history\n"},
+        {"a turn before the first", {"--cursor", "-1"}, ": --cursor: turn -1 is not in the score history\n"},
+        {"a turn past the last", {"--cursor", "100000"}, ": --cursor: turn 100000 is not in the score history\n"},
+    };
+    for (const Case &c : cases) {
+        QProcess process;
+        process.start(QStringLiteral(VANTOREL_CLI),
+                      QStringList{"render", "--histograph", "-o", temp("refused.png")} + c.arguments + QStringList{save});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitCode(), 1) << c.name;
+        EXPECT_EQ(process.readAllStandardError().toStdString(), "vantorel-cli: " + Cotm162 + c.error) << c.name;
+        EXPECT_FALSE(QFile::exists(temp("refused.png"))) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -830,9 +830,10 @@ QString filterSuffix(const TFileDialogOptions &options, int index)
 // The platform
 
 // Qt warns on stderr, at every start, that XDG_RUNTIME_DIR is unset, as it
-// is under cron, in containers and on many servers. A program without a
-// display needs no runtime folder, so that one line is dropped; every other
-// goes through.
+// is under sudo, ssh, cron, in containers and on some desktops. Qt makes a
+// runtime folder of its own then, and neither the window on X11 nor a
+// program without a display needs more, so that one line is dropped; every
+// other goes through.
 QtMessageHandler qtHandler = nullptr;
 
 void filterQtMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -853,8 +854,12 @@ public:
             // Drawing needs the widgets, but never a display.
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
-            qtHandler = qInstallMessageHandler(filterQtMessages);
         }
+        static const bool filtered = [] {
+            qtHandler = qInstallMessageHandler(filterQtMessages);
+            return true;
+        }();
+        (void)filtered;
         if (!QCoreApplication::instance()) {
             static int noArgc = 1;
             static char name[] = "vantorel";
