@@ -92,7 +92,7 @@ bool waitFor(int timeoutMs, const std::function<bool()> &done)
     return true;
 }
 
-class Following : public WineTest {
+class FollowingUnderWine : public WineTest {
 protected:
     void SetUp() override
     {
@@ -150,7 +150,7 @@ protected:
     QString m_cotm163;  // plain, 244 turns, 2000
 };
 
-TEST_F(Following, ChartsEachSaveTheGameWritesOnceItReadsWhole)
+TEST_F(FollowingUnderWine, ChartsEachSaveTheGameWritesOnceItReadsWhole)
 {
     const QString unc = save("unc-test.sav");                  // plain, 258 turns, 1000
     const QString spaceRace = save("space-race-victory.SAV");  // plain, 433 turns, 1000
@@ -206,7 +206,7 @@ TEST_F(Following, ChartsEachSaveTheGameWritesOnceItReadsWhole)
 
 // --max 1000 holds when a later save outgrows it: without it the scale
 // would rise to 2000, the one that fits that save.
-TEST_F(Following, TheScaleTheUserGaveStays)
+TEST_F(FollowingUnderWine, TheScaleTheUserGaveStays)
 {
     const QString unc = save("unc-test.sav");
     const auto app = start({QStringLiteral("--max"), QStringLiteral("1000"), QStringLiteral("--follow"),
@@ -231,7 +231,7 @@ TEST_F(Following, TheScaleTheUserGaveStays)
 // and over, while the window reads it now under one name, now under the
 // other. Every rename and delete goes through, no message comes up, and
 // the window goes on following: the next save is charted.
-TEST_F(Following, TheGameRenamesAndDeletesASaveWhileItIsRead)
+TEST_F(FollowingUnderWine, TheGameRenamesAndDeletesASaveWhileItIsRead)
 {
     // A read holds the save open while it reads it, and the game renames
     // or deletes it every millisecond or two: a few reads make a lock show.
