@@ -15,5 +15,5 @@ scripts/deps.sh ci
 scripts/package-windows.sh
 cmake --preset dev
 cmake --build --preset dev --target test_windows_window test_windows_download test_windows_follow \
-    test_windows_savefolders vantorel-cli xdnd_drag wintool
+    test_windows_savefolders test_windows_histograph vantorel-cli xdnd_drag wintool
 ctest --preset windows

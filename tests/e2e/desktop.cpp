@@ -678,6 +678,13 @@ bool Vantorel::dialogAccept(const QString &title)
     return true;
 }
 
+bool Vantorel::dialogKeys(const QString &keys, const QString &title)
+{
+    if (!waitForDialog(true, title))
+        return fail(QStringLiteral("the file dialog did not come up"));
+    return key(keys);
+}
+
 bool Vantorel::waitForClientSize(bool maximized, int timeoutMs)
 {
     return pollUntil(timeoutMs, [&] {

@@ -162,6 +162,9 @@ public:
     bool dialogCancel(const QString &title = {});
     // Presses Return in the dialog as it opened: takes the name it offers.
     bool dialogAccept(const QString &title = {});
+    // Waits for the dialog and presses these keys in it, leaving it up: a
+    // choice before the name, such as the file type.
+    bool dialogKeys(const QString &keys, const QString &title = {});
 
     // What the window manager does: maximize, restore, the close box.
     bool maximize();

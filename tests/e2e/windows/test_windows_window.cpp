@@ -216,14 +216,8 @@ INSTANTIATE_TEST_SUITE_P(UnderWine, Picture, ::testing::Range(0, int(std::size(P
                              return std::string(Pictures[info.param].name) + "_" + Pictures[info.param].way.name;
                          });
 
-// Wine leaves a window's frame to the window manager, and openbox, as most
-// window managers do, maximizes only a window that it may resize: this
-// one, of a fixed size by design, cannot be maximized there. Windows
-// maximizes it all the same, through its maximize box or its system menu.
-// So this test has Wine draw the frame itself, as Windows does (the X11
-// driver's Decorated=N), and the player takes the system menu with the
-// keyboard: F10 for the menu bar, Left to the system menu, Down to open it,
-// then Maximize (x) or Restore (r).
+// The main window maximized through its system menu, in a frame Wine draws
+// itself (WineTest::drawOwnFrames).
 class OwnFrame : public WindowsTest {
 protected:
     void SetUp() override
@@ -231,43 +225,8 @@ protected:
         WindowsTest::SetUp();
         if (HasFatalFailure())
             return;
-        // reg.exe, the first program of a fresh wineserver, now and then
-        // ends with 1 while the prefix's services start; writing the value
-        // again is harmless.
-        int added = -1;
-        for (int tries = 0; tries < 3 && added != 0; ++tries) {
-            if (tries)
-                QThread::msleep(1000);
-            added = wine({QStringLiteral("reg"), QStringLiteral("add"), X11Driver, QStringLiteral("/v"),
-                          QStringLiteral("Decorated"), QStringLiteral("/t"), QStringLiteral("REG_SZ"),
-                          QStringLiteral("/d"), QStringLiteral("N"), QStringLiteral("/f")})
-                        .exitCode;
-        }
-        ASSERT_EQ(added, 0);
+        ASSERT_TRUE(drawOwnFrames());
     }
-    void TearDown() override
-    {
-        wine({QStringLiteral("reg"), QStringLiteral("delete"), X11Driver, QStringLiteral("/v"),
-              QStringLiteral("Decorated"), QStringLiteral("/f")});
-        WindowsTest::TearDown();
-    }
-
-    // The system menu's command, and the wait until the window has taken
-    // it: grown past its designed size, or back at it.
-    static bool systemMenu(Vantorel &app, const QString &command, bool maximized)
-    {
-        if (!app.activate() || !app.key(QStringLiteral("F10 Left Down ") + command))
-            return false;
-        for (int tries = 0; tries < 100; ++tries) {
-            const QSize size = app.clientSize();
-            if (maximized ? size.width() > 540 && size.height() > 540 : size == QSize(540, 540))
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
-
-    const QString X11Driver = QStringLiteral("HKCU\\Software\\Wine\\X11 Driver");
 };
 
 // Maximized, the strips keep their widths and the chart grows; restored,

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/prctl.h>
 
@@ -18,6 +19,7 @@ namespace {
 const QString Wine = QStringLiteral(VANTOREL_WINE);
 const QString Wineserver = QStringLiteral(VANTOREL_WINESERVER);
 constexpr int Strip = 41;  // the width of each strip around the chart square
+const QString X11Driver = QStringLiteral("HKCU\\Software\\Wine\\X11 Driver");
 
 QString artifactFolder()
 {
@@ -108,6 +110,9 @@ void WineTest::SetUp()
 
 void WineTest::TearDown()
 {
+    if (m_ownFrames)
+        wine({QStringLiteral("reg"), QStringLiteral("delete"), X11Driver, QStringLiteral("/v"),
+              QStringLiteral("Decorated"), QStringLiteral("/f")});
     if (m_desktop && m_desktop->ok())
         endWineserver(m_desktop->environment());
     m_desktop.reset();
@@ -172,6 +177,35 @@ void WineTest::expectRenders(Vantorel &app, const QStringList &arguments, const 
         masks.push_back(frame);
     EXPECT_TRUE(showsPicture(app, windows, masks, name + QStringLiteral("-client")));
     EXPECT_TRUE(lightTheSamePixels(windows, render(size, arguments), name + QStringLiteral("-linux")));
+}
+
+bool WineTest::drawOwnFrames()
+{
+    m_ownFrames = true;
+    // reg.exe, the first program of a fresh wineserver, now and then ends
+    // with 1 while the prefix's services start; writing the value again is
+    // harmless.
+    for (int tries = 0; tries < 3; ++tries) {
+        if (tries)
+            QThread::msleep(1000);
+        if (wine({QStringLiteral("reg"), QStringLiteral("add"), X11Driver, QStringLiteral("/v"),
+                  QStringLiteral("Decorated"), QStringLiteral("/t"), QStringLiteral("REG_SZ"), QStringLiteral("/d"),
+                  QStringLiteral("N"), QStringLiteral("/f")})
+                .exitCode
+            == 0)
+            return true;
+    }
+    return false;
+}
+
+bool WineTest::systemMenu(Vantorel &app, const QString &command, bool maximized)
+{
+    if (!app.activate() || !app.key(QStringLiteral("F10 Left Down ") + command))
+        return false;
+    return pollUntil(10000, [&] {
+        const QSize size = app.clientSize();
+        return maximized ? size.width() > 540 && size.height() > 540 : size == QSize(540, 540);
+    });
 }
 
 // ---------------------------------------------------------------------------

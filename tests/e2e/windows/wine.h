@@ -88,8 +88,24 @@ protected:
     // vantorel-cli render. Pictures that differ are kept under `name`.
     void expectRenders(Vantorel &app, const QStringList &arguments, const QString &name);
 
+    // Wine leaves a window's frame to the window manager, and openbox, as
+    // most window managers do, maximizes only a window that it may resize:
+    // the main window, of a fixed size by design, cannot be maximized there.
+    // Windows maximizes it all the same, through its maximize box or its
+    // system menu. So a test that maximizes it has Wine draw the frames
+    // itself, as Windows does (the X11 driver's Decorated=N), for the
+    // programs it starts from then on, until it ends; and the player takes
+    // the system menu with the keyboard (systemMenu).
+    bool drawOwnFrames();
+    // The main window's system menu: F10 for the menu bar, Left to the
+    // system menu, Down to open it, then the command's key, Maximize (x) or
+    // Restore (r); then the wait until the window has taken it: grown past
+    // its designed size, or back at it.
+    static bool systemMenu(Vantorel &app, const QString &command, bool maximized);
+
 private:
     std::unique_ptr<Desktop> m_desktop;
+    bool m_ownFrames = false;
 };
 
 // Puts the shared prefix, and Wine's settings for the leg, into the
