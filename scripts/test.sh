@@ -13,4 +13,13 @@ preset=dev
 [[ ${1:-} == --sanitize ]] && preset=asan
 cmake --preset "$preset"
 cmake --build --preset "$preset"
+# Two tests of one name are one test to ctest: the other never runs.
+build=build
+[[ $preset == asan ]] && build=build-asan
+duplicates=$(ctest --test-dir "$build" -N | awk '/Test +#/ {print $3}' | sort | uniq -d)
+if [[ -n $duplicates ]]; then
+    echo "tests registered twice under one name, so only one of each runs:" >&2
+    echo "$duplicates" >&2
+    exit 1
+fi
 ctest --preset "$preset" -j "$(nproc)"
