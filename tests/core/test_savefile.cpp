@@ -487,11 +487,13 @@ TEST_F(TemporaryFile, FollowsTmpdirAndNamesItWhenNoFileCanBeMadeThere)
         EXPECT_EQ(save::failedFile(compressed, save), compressed.tempFolder);
         const std::string text = "cannot make a temporary file to decompress " + save + " into: ";
         EXPECT_EQ(compressed.error.substr(0, text.size()), text);
-        if (c.reason)
+        if (c.reason) {
             EXPECT_EQ(compressed.error, text + c.reason);
+        }
 #ifndef _WIN32
-        else
+        else {
             EXPECT_EQ(compressed.error, text + "Not a directory");
+        }
 #endif
         EXPECT_EQ(save::saveFailureText(compressed), compressed.error);
         EXPECT_EQ(save::openSaveImage(savePath("unc-test.sav")).form, save::SaveForm::Plain);
