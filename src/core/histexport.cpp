@@ -6,7 +6,8 @@
 // and the lines' transform adds half a pixel to the scene's.
 #include "core/histexport.h"
 
-#include <charconv>
+#include "core/numbertext.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -29,9 +30,7 @@ std::string number(double value)
 {
     if (value == 0 || !std::isfinite(value))
         return "0";
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
+    return numbertext::shortest(value);
 }
 
 void append(std::string &svg, const histscene::FillRect &fill)
