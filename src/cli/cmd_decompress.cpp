@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <system_error>
 
@@ -30,8 +29,6 @@
 namespace cli {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Why a file could not be made or written. The commonest reasons read the
 // same in every language, as they always have here; the others are the
@@ -52,12 +49,12 @@ std::string errorText(int error)
 std::FILE *createNewFile(const std::string &name)
 {
 #ifdef _WIN32
-    const fs::path path = filenames::toPath(name);
-    if (path.empty()) {
+    const std::optional<std::wstring> path = files::wideName(name);
+    if (!path) {
         errno = EINVAL;
         return nullptr;
     }
-    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const int fd = _wopen(path->c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     std::FILE *file = fd < 0 ? nullptr : _fdopen(fd, "wb");
     if (fd >= 0 && !file)
         _close(fd);
@@ -90,21 +87,21 @@ public:
     // the file cannot be created.
     std::string create()
     {
-        const fs::path out = filenames::toPath(m_out);
+        const files::Path out = filenames::toPath(m_out);
         std::error_code error;
-        const fs::path folder = fs::absolute(out, error).parent_path();
+        const files::Path folder = files::absolute(out).parentPath();
         std::random_device seed;
         std::mt19937 random(seed());
         for (int attempt = 0; attempt < 100; ++attempt) {
             char suffix[16];
             std::snprintf(suffix, sizeof suffix, ".part-%08x", unsigned(random()));
-            const std::string name = filenames::fromPath(folder / ("." + filenames::fromPath(out.filename()) + suffix));
+            const std::string name = filenames::fromPath(folder / ("." + filenames::fromPath(out.fileName()) + suffix));
             m_file = createNewFile(name);
             if (m_file) {
                 m_path = name;
-                const fs::file_status status = fs::status(out, error);
-                if (!error && fs::exists(status))
-                    fs::permissions(filenames::toPath(m_path), status.permissions() & fs::perms::all, error);
+                const files::FileStatus status = files::status(out, error);
+                if (!error && status.exists())
+                    files::setPermissions(filenames::toPath(m_path), status.permissions & files::AllPermissions);
                 return {};
             }
             if (errno != EEXIST)
@@ -132,7 +129,7 @@ public:
     std::string commit()
     {
         std::error_code error;
-        fs::rename(filenames::toPath(m_path), filenames::toPath(m_out), error);
+        files::rename(filenames::toPath(m_path), filenames::toPath(m_out), error);
         if (error)
             return error.message();
         m_committed = true;

@@ -14,6 +14,7 @@
 
 #include "core/explode.h"
 #include "core/filenames.h"
+#include "core/utf.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <filesystem>
 #include <new>
 #include <system_error>
 
@@ -37,8 +37,6 @@
 namespace save {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr size_t ImageCap = size_t(SaveImageCap);
 
@@ -119,7 +117,7 @@ public:
             return false;
         }
         std::error_code ec;
-        const uintmax_t size = fs::file_size(filenames::toPath(m_path), ec);
+        const uintmax_t size = files::fileSize(filenames::toPath(m_path), ec);
         const bool read = readToEnd(file, ec ? 0 : size, bytes, error) == SaveFault::None;
         std::fclose(file);
         return read;
@@ -154,13 +152,13 @@ bool PrivateTempFile::create(std::string &error)
                                           FILE_ATTRIBUTE_TEMPORARY, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             CloseHandle(handle);
-            m_path = filenames::fromPath(fs::path(name));
+            m_path = utf::utf8FromWide(name);
             return true;
         }
         if (GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
-    error = "cannot create a temporary file in " + filenames::fromPath(fs::path(folder));
+    error = "cannot create a temporary file in " + utf::utf8FromWide(folder);
     return false;
 }
 
@@ -214,23 +212,23 @@ SaveImage openImage(const std::string &path, bool lookOnly, int plainMark = 'C')
     image.fault = SaveFault::Unreadable;
     // Only a regular file is opened: a directory cannot be read, and opening
     // a pipe or a device could block or never end.
-    const fs::path file = filenames::toPath(path);
+    const files::Path file = filenames::toPath(path);
     std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
+    const files::FileStatus status = files::status(file, ec);
     if (ec) {
         image.error = ec.message();
         return image;
     }
-    if (fs::is_directory(status)) {
+    if (status.isDirectory()) {
         image.fault = SaveFault::Folder;
         image.error = "is a directory";
         return image;
     }
-    if (!fs::is_regular_file(status)) {
+    if (!status.isRegularFile()) {
         image.error = "not a regular file";
         return image;
     }
-    const uintmax_t size = fs::file_size(file, ec);
+    const uintmax_t size = files::fileSize(file, ec);
     if (ec) {
         image.error = ec.message();
         return image;

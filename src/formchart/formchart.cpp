@@ -313,7 +313,7 @@ void TFormMain::BuildReferenceCurve(TObject *)
 // ---------------------------------------------------------------------------
 // Following the game in progress
 
-void TFormMain::Follow(std::vector<std::filesystem::path> Folders, std::optional<int32_t> FixedMax)
+void TFormMain::Follow(std::vector<files::Path> Folders, std::optional<int32_t> FixedMax)
 {
     Follower = std::make_unique<follow::Follower>(std::move(Folders));
     FollowFixedMax = FixedMax;
