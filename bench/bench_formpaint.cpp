@@ -1,8 +1,11 @@
 // How long the window takes to draw the chart and to answer a keystroke in
-// the "MaxScore:" box, at the designed size and on a 4K screen.
+// the "MaxScore:" box, at the designed size and on a 4K screen. The window
+// is never shown: the application is headless, so no display is needed.
+// Only the layer's interface is used, so the program builds with any
+// backend.
 #include "formchart/formchart.h"
 
-#include <QApplication>
+#include "vcl/forms.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,10 +13,9 @@ namespace {
 
 void openWindow(int width, int height, const char *maxScore)
 {
-    vcl::Application->Initialize();
     vcl::Application->CreateForm(FormMain);
     FormMain->SetClientSize(width, height);
-    FormMain->MemoMaxScore->SetText(QString::fromLatin1(maxScore));  // the reference curve
+    FormMain->SetMaxScoreText(maxScore);  // the reference curve
     vcl::Application->ProcessMessages();
 }
 
@@ -47,11 +49,12 @@ BENCHMARK(BM_MemoMaxScoreChange)->Args({540, 540})->Args({3840, 2160})->Unit(ben
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    vcl::TApplication application;
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    vcl::TApplication application(argc, argv);
+    application.Headless = true;
+    application.Initialize();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -54,7 +54,7 @@ histseries::Model bigModel()
         name.civ = civ;
         name.name = "Civilization " + std::to_string(civ);
         names.push_back(name);
-        players.slots[size_t(civ)] = {true, civ, civ % 32, 0x3FFFFE};
+        players.inSlot[size_t(civ)] = {true, civ, civ % 32, 0x3FFFFE};
     }
     return histseries::buildModel(*history::readScoreSection(image.data(), image.size()), names, players);
 }

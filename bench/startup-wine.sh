@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cold start to the first painted frame under Wine, as whole processes:
-# Vantorel's window (startup_vantorel_layer.exe, drawn through the layer and
+# Vantorel's window (startup_vantorel.exe, drawn through the layer and
 # its Win32 backend) against a bare Win32 window of the same size with a menu
 # bar (startup_bare_win32.exe), both of the win64 build. The two run in
 # turn, RUNS times each (default 30), in a prefix of their own with one
@@ -15,7 +15,7 @@ runs=${RUNS:-30}
 if [[ -z ${DISPLAY:-} ]]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
-cmake --build "$dir" --target startup_vantorel_layer startup_bare_win32 >/dev/null
+cmake --build "$dir" --target startup_vantorel startup_bare_win32 >/dev/null
 
 wine=/usr/lib/wine/wine64
 export WINEPREFIX=$PWD/$dir/bench-wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -25,7 +25,7 @@ mkdir -p "$WINEPREFIX"
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 [[ -d $WINEPREFIX/drive_c ]] || "$wine" wineboot --init >/dev/null 2>&1
 
-programs=("$dir/bench/startup_vantorel_layer.exe" "$dir/bench/startup_bare_win32.exe")
+programs=("$dir/bench/startup_vantorel.exe" "$dir/bench/startup_bare_win32.exe")
 declare -A times
 for program in "${programs[@]}"; do
     "$wine" "$program" >/dev/null 2>&1  # warm the file cache and the wineserver

@@ -1,7 +1,7 @@
 // The yardstick for start-up on Windows: a bare Win32 window of Vantorel's
 // size, with a File menu holding Exit, ending at its first painted frame.
 // Timed as a whole process by bench/startup-wine.sh, against
-// startup_vantorel_layer.exe.
+// startup_vantorel.exe.
 #include <windows.h>
 
 namespace {

@@ -1,37 +1,33 @@
-// Vantorel's start-up as the program runs it, ending at the first frame the
-// chart area paints. Timed as a whole process by bench/startup.sh.
+// Vantorel's start-up as the program runs it, up to its first frame as the
+// layer sees it: the form's first paint after Show, its surface ready to be
+// handed to the system. Only the layer's interface is used, so the program
+// builds over either backend; bench/startup.sh times it as a whole process
+// against a bare Qt window, bench/startup-wine.sh against a bare Win32 one.
 #include "formchart/formchart.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QWidget>
-
-namespace {
-
-// Ends the run once a widget of the window has been painted.
-class FirstFrame : public QObject {
-public:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(qApp, [] { FormMain->Close(); }, Qt::QueuedConnection);
-        return false;
-    }
-};
-
-} // namespace
+#include "vcl/forms.h"
+#include "vcl/platform.h"
 
 int main(int argc, char *argv[])
 {
     vcl::TApplication application(argc, argv);
-    FirstFrame firstFrame;
+    bool painted = false;
     try {
         vcl::Application->Initialize();
         vcl::Application->CreateForm(FormMain);
-        FormMain->BevelGraph->Parent()->Widget()->installEventFilter(&firstFrame);
+        FormMain->OnPaint = [paint = FormMain->OnPaint, &painted](vcl::TObject *sender) {
+            if (paint)
+                paint(sender);
+            if (painted)
+                return;
+            painted = true;
+            // The posted call runs from the message loop once the system has
+            // been handed the frame, and ends the run as a user's close would.
+            vcl::Platform().Post([] { FormMain->Close(); });
+        };
         vcl::Application->Run();
     } catch (const vcl::Exception &exception) {
         vcl::Application->ShowException(exception);
     }
-    return 0;
+    return painted ? 0 : 1;
 }

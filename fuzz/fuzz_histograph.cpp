@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const leaders::Leaders players = leaders::readLeaders(data, size);
     bool lost = false;
-    for (const leaders::Leader &leader : players.slots) {
+    for (const leaders::Leader &leader : players.inSlot) {
         check(leader.race >= -1);
         check(leader.found || (leader == leaders::Leader{}));
         check(!lost || !leader.found);  // the walk ends at the first slot it cannot find

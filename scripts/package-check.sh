@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package as a user would get it and checks what it installs:
-# a Release build in build-pkg/ (preset package), `cpack -G DEB`, the .deb unpacked into a
-# temporary root with `dpkg -x`, then the installed vantorel-cli is run and
-# the desktop file and metainfo are put through their validators.
+# a Release build in build-pkg/ (preset package, where a warning is an error,
+# as in the dev build), `cpack -G DEB`, the .deb unpacked into a temporary
+# root with `dpkg -x`, then the installed vantorel-cli is run and the desktop
+# file and metainfo are put through their validators.
 # Needs desktop-file-utils, appstream, dpkg-dev and file (scripts/deps.sh ci).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -5,11 +5,13 @@
 #include "core/civnames.h"
 #include "core/cmdline.h"
 #include "core/follow.h"
+#include "core/histseries.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
 #include "formchart/formchart.h"
 #include "vcl/forms.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace app {
@@ -17,7 +19,7 @@ namespace app {
 namespace {
 
 const char *const UsageLine =
-    "Usage: vantorel [--max N] [--civ N|NAME] [SAVE...]\n"
+    "Usage: vantorel [--max N] [--civ N|NAME] [--histograph SAVE [--met]] [SAVE...]\n"
     "       vantorel [--max N] --follow [FOLDER]";
 
 // The scale that fits the score tables these saves load, each taken as
@@ -51,7 +53,8 @@ CommandLine parseCommandLine(const vcl::TStrings &arguments, std::string &out, s
         "Charts the score history of Civilization III saved games. Each SAVE is opened in turn\n"
         "as File > Open Civ III Save opens it, and every one stays drawn over those before it.\n"
         "With --follow, charts the newest save of FOLDER, or of every save folder of the game,\n"
-        "whenever the game writes one.");
+        "whenever the game writes one. With --histograph, also shows every civilization of SAVE\n"
+        "in the Histograph, as View > Histograph does.");
     // No --help-all: the system's own options (Qt's -platform, -style) are
     // taken out before this parser sees the line, and only the system lists them.
     parser.addOptions({
@@ -68,6 +71,14 @@ CommandLine parseCommandLine(const vcl::TStrings &arguments, std::string &out, s
         {{"follow"},
          "follow the game in progress: chart the newest save, alone, whenever a newer one appears "
          "or it is written again, once it reads whole; the caption names it",
+         "", ""},
+        {{"histograph"},
+         "open SAVE as the saves are opened, and show its Histograph: every civilization's history, by "
+         "name",
+         "SAVE", ""},
+        {{"met"},
+         "with --histograph, show only the human players and the civilizations they have met, as "
+         "competitions ask",
          "", ""},
     });
     parser.addArgument({"SAVE", "saved games to open, in order", "[SAVE...]"});
@@ -96,8 +107,20 @@ CommandLine parseCommandLine(const vcl::TStrings &arguments, std::string &out, s
             return wrongUsage(err, *error);
     }
     line.follow = parser.isSet("follow");
+    if (parser.isSet("met") && !parser.isSet("histograph"))
+        return wrongUsage(err, "--met shows in the Histograph alone: add --histograph SAVE");
+    line.onlyMet = parser.isSet("met");
+    if (parser.isSet("histograph")) {
+        if (line.follow)
+            return wrongUsage(err, "--histograph and --follow cannot be used together");
+        line.histograph = parser.value("histograph");
+    }
     if (!line.follow) {
         line.saves = parser.positionalArguments();
+        // The Histograph's save is charted too, last, so that View >
+        // Histograph shows it again.
+        if (line.histograph)
+            line.saves.push_back(*line.histograph);
         return line;
     }
     // Following charts civilization 1 of whatever save the game writes
@@ -141,6 +164,16 @@ void applyCommandLine(TFormMain &form, const CommandLine &line)
         return;
     form.ReportUnusableSaves(line.saves);
     form.OpenSaveFiles(line.saves);
+    if (!line.histograph)
+        return;
+    // In front of the main window, which shows first. A save that cannot
+    // be read was named above; one without a turn of history says so in the
+    // Histograph.
+    form.Show();
+    const vcl::String failure = form.OpenHistograph(*line.histograph, line.onlyMet);
+    if (!failure.empty() && failure != histseries::NoHistoryText
+        && save::saveFailureText(save::lookAtSave(*line.histograph)).empty())
+        std::fprintf(stderr, "vantorel: %s: %s\n", line.histograph->c_str(), failure.c_str());
 }
 
 } // namespace app

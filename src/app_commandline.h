@@ -1,6 +1,7 @@
 // The program's command line, and what it has the window do:
-//   vantorel [--max N] [--civ N|NAME] [SAVE...]   type N into the box, or
-//       the scale that fits the saves, then open the saves together;
+//   vantorel [--max N] [--civ N|NAME] [--histograph SAVE [--met]] [SAVE...]
+//       type N into the box, or the scale that fits the saves, then open the
+//       saves together, and show the Histograph of one;
 //   vantorel [--max N] --follow [FOLDER]          follow the game in progress.
 #pragma once
 
@@ -22,6 +23,8 @@ struct CommandLine {
     vcl::TStrings saves;                      // the saves to open, in order
     bool follow = false;                      // --follow
     std::optional<vcl::String> followFolder;  // its FOLDER, if given
+    std::optional<vcl::String> histograph;    // --histograph SAVE
+    bool onlyMet = false;                     // --met: the Histograph shows only whom the players met
     std::optional<int> exitCode;              // set when the program ends here
 };
 

@@ -2,7 +2,7 @@
 // as CSV: its number, its name, its people's noun, its adjective, its leader,
 // its colour and where those came from (core/civnames.h).
 #include "cli/commands.h"
-#include "cli/csv.h"
+#include "core/csv.h"
 
 #include "core/civnames.h"
 #include "core/savefile.h"
@@ -19,14 +19,14 @@ namespace {
 
 std::string civsCsv(const std::vector<civnames::CivName> &civs)
 {
-    std::string csv = "civ,name,noun,adjective,leader,colour,source\n";
+    std::string table = "civ,name,noun,adjective,leader,colour,source\n";
     for (const civnames::CivName &civ : civs) {
-        csv += tableRow({std::to_string(civ.civ), csvField(civ.name), csvField(civ.noun), csvField(civ.adjective),
-                         csvField(civ.leader), civ.colour ? std::to_string(*civ.colour) : std::string(),
+        table += csv::row({std::to_string(civ.civ), csv::field(civ.name), csv::field(civ.noun), csv::field(civ.adjective),
+                         csv::field(civ.leader), civ.colour ? std::to_string(*civ.colour) : std::string(),
                          civnames::sourceTag(civ.source)},
                         ',');
     }
-    return csv;
+    return table;
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // any other civilization with --civ, by number or by name, or every
 // civilization's whole history, one row per civilization per turn, with --all.
 #include "cli/commands.h"
-#include "cli/csv.h"
+#include "core/csv.h"
 
 #include "core/chart.h"
 #include "core/civnames.h"
@@ -26,18 +26,18 @@ namespace {
 // same double, so a script sees exactly the number the chart plots.
 std::string historyCsv(const chart::ScoreTable &table)
 {
-    std::string csv = "entry,score,mean\n";
+    std::string rows = "entry,score,mean\n";
     chart::RunningMean mean;
     for (int i = 1; i <= chart::Entries; ++i) {
         const int32_t slot = table[size_t(i)];
-        csv += std::to_string(i);
-        csv += ',';
-        csv += std::to_string(slot);
-        csv += ',';
-        csv += numbertext::shortest(mean.add(slot));
-        csv += '\n';
+        rows += std::to_string(i);
+        rows += ',';
+        rows += std::to_string(slot);
+        rows += ',';
+        rows += numbertext::shortest(mean.add(slot));
+        rows += '\n';
     }
-    return csv;
+    return rows;
 }
 
 // The long format that spreadsheets and plotting libraries take: one line per
@@ -50,24 +50,24 @@ std::string allCsv(const history::ScoreSection &section, const std::vector<civna
 {
     std::map<int32_t, std::string> names;
     for (const civnames::CivName &civ : civs)
-        names[civ.civ] = csvField(civ.name);
-    std::string csv = "turn,year,civ,power,score,culture,victory_points,name\n";
+        names[civ.civ] = csv::field(civ.name);
+    std::string rows = "turn,year,civ,power,score,culture,victory_points,name\n";
     for (const history::Entry &entry : section.entries) {
         const std::string head = std::to_string(entry.turn) + ',' + std::to_string(entry.year) + ',';
         for (const history::CivRecord &civ : entry.civs) {
-            csv += head;
+            rows += head;
             for (const int32_t value : {civ.id, civ.power, civ.score, civ.culture}) {
-                csv += std::to_string(value);
-                csv += ',';
+                rows += std::to_string(value);
+                rows += ',';
             }
             if (civ.victoryPoints)
-                csv += std::to_string(*civ.victoryPoints);
-            csv += ',';
-            csv += names[civ.id];
-            csv += '\n';
+                rows += std::to_string(*civ.victoryPoints);
+            rows += ',';
+            rows += names[civ.id];
+            rows += '\n';
         }
     }
-    return csv;
+    return rows;
 }
 
 // The command's options, in the order its help lists them.
@@ -140,16 +140,16 @@ int runHistory(const std::vector<std::string> &arguments)
                                 + " entries, of which " + std::to_string(section.entries.size()) + " could be read");
     }
 
-    std::string csv;
+    std::string rows;
     if (parser.isSet("all")) {
-        csv = allCsv(section, civnames::nameCivs(image.bytes.data(), image.bytes.size(), section));
+        rows = allCsv(section, civnames::nameCivs(image.bytes.data(), image.bytes.size(), section));
     } else {
         // The window starts from an empty table.
         chart::ScoreTable table{};
         history::fillScoreTable(section, table, choice.civ);
-        csv = historyCsv(table);
+        rows = historyCsv(table);
     }
-    return writeTable(csv);
+    return writeTable(rows);
 }
 
 } // namespace cli

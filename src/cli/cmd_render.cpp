@@ -5,12 +5,17 @@
 #include "cli/commands.h"
 
 #include "formchart/formchart.h"
+#include "formhistograph/formhistograph.h"
 #include "core/chart.h"
 #include "core/civnames.h"
+#include "core/histseries.h"
 #include "core/savefile.h"
+#include "core/wholefile.h"
 #include "vcl/picture.h"
 #include "vcl/platform.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -125,9 +130,157 @@ const std::vector<cmdline::Option> RenderOptions = {
      "open each SAVE with File > Open Civ III Save in turn, as a player would, instead of together: "
      "then a plain save repaints the window whole",
      "", ""},
-    {{"size"}, "the client area's size (default 540x540)", "WxH", "540x540"},
-    {{"o", "output"}, "the PNG file to write (default chart.png)", "FILE", "chart.png"},
+    {{"histograph"},
+     "draw the Histograph of SAVE instead: every civilization's line, as View > Histograph shows it; "
+     "to a PNG, or to an SVG when FILE ends in .svg",
+     "", ""},
+    {{"measure"}, "with --histograph, the measure shown: score, game-score, power, culture or vp (default score)",
+     "M", "score"},
+    {{"share"}, "with --histograph, each value as a percent of the shown civilizations' total", "", ""},
+    {{"met"}, "with --histograph, only the human players and the civilizations they have met", "", ""},
+    {{"hide"}, "with --histograph, hide these civilizations, as clicking their legend entries does", "N[,N...]", ""},
+    {{"cursor"},
+     "with --histograph, the cursor and its read-out at TURN, as the mouse or the keys put them; a PNG only",
+     "TURN", ""},
+    {{"size"}, "the client area's size (default 540x540, with --histograph 960x600)", "WxH", "540x540"},
+    {{"o", "output"}, "the PNG file to write (default chart.png, with --histograph histograph.png)", "FILE",
+     "chart.png"},
 };
+
+// Writes the window's picture as a PNG. A system that cannot give the window
+// that size, or a picture of it, draws no picture at all: one of another size
+// is no answer. The picture replaces a file of that name whole, or not at all.
+int writePicture(const vcl::TSurface &picture, Size size, const std::string &output)
+{
+    if (picture.Width() != size.width || picture.Height() != size.height) {
+        reportFailure(output, "cannot draw a picture of " + std::to_string(size.width) + "x"
+                                  + std::to_string(size.height) + " pixels here");
+        return ExitBadInput;
+    }
+    if (const vcl::String failure = vcl::SavePng(picture, output); !failure.empty()) {
+        reportFailure(output, "cannot write the picture");
+        return ExitBadInput;
+    }
+    return ExitOk;
+}
+
+// The Histograph, made and never shown, for the length of one command.
+class HiddenHistograph {
+public:
+    HiddenHistograph()
+    {
+        vcl::Application->CreateForm(FormHistograph);
+        settle();
+    }
+    ~HiddenHistograph()
+    {
+        delete FormHistograph;
+        FormHistograph = nullptr;
+    }
+    HiddenHistograph(const HiddenHistograph &) = delete;
+    HiddenHistograph &operator=(const HiddenHistograph &) = delete;
+
+    static void settle() { vcl::Application->ProcessMessages(); }
+};
+
+// The items of a comma-separated list, empty ones left out.
+std::vector<std::string> splitList(const std::string &text)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(',', start), text.size());
+        if (end > start)
+            items.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
+
+// A whole decimal number that fits an int32_t, and nothing else.
+std::optional<int32_t> wholeNumber(const std::string &text)
+{
+    int32_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return number;
+}
+
+// render --histograph: the Histograph's window at that size after the
+// choices a user makes in its menu, as a PNG of its client area or an SVG of
+// the same scene.
+int renderHistograph(const cmdline::Parser &parser)
+{
+    for (const char *option : {"max", "civ", "clear", "one-by-one"}) {
+        if (parser.isSet(option)) {
+            std::fprintf(stderr, "vantorel-cli: --%s and --histograph cannot be used together\n", option);
+            return ExitUsage;
+        }
+    }
+    if (parser.positionalArguments().size() != 1) {
+        std::fprintf(stderr, "vantorel-cli: --histograph draws one SAVE\n");
+        return ExitUsage;
+    }
+    const std::optional<histseries::Measure> measure = histseries::measureFromKey(parser.value("measure"));
+    if (!measure) {
+        std::fprintf(stderr, "vantorel-cli: --measure takes score, game-score, power, culture or vp\n");
+        return ExitUsage;
+    }
+    const std::optional<Size> size = parseSize(parser.isSet("size") ? parser.value("size") : "960x600");
+    if (!size) {
+        std::fprintf(stderr, "vantorel-cli: --size takes WIDTHxHEIGHT, each from 1 to %d\n", MaxSide);
+        return ExitUsage;
+    }
+    const std::string &save = parser.positionalArguments().front();
+    const std::string output = parser.isSet("output") ? parser.value("output") : "histograph.png";
+
+    HiddenHistograph window;
+    FormHistograph->SetClientSize(size->width, size->height);
+    if (const vcl::String failure = FormHistograph->ShowSave(save); !failure.empty()) {
+        reportFailure(save, failure);
+        return ExitBadInput;
+    }
+    if (!FormHistograph->ChooseMeasure(*measure)) {
+        reportFailure(save, histseries::measureError(FormHistograph->Model(), *measure));
+        return ExitBadInput;
+    }
+    FormHistograph->SetShare(parser.isSet("share"));
+    if (!FormHistograph->SetOnlyMet(parser.isSet("met"))) {
+        reportFailure(save, "the save does not say which civilizations its players have met");
+        return ExitBadInput;
+    }
+    if (parser.isSet("hide")) {
+        for (const std::string &civText : splitList(parser.value("hide"))) {
+            const std::optional<int32_t> civ = wholeNumber(civText);
+            if (!civ || !FormHistograph->Model().find(*civ)) {
+                reportFailure(save, "--hide: civilization " + civText + " does not appear in the score history");
+                return ExitBadInput;
+            }
+            if (!FormHistograph->State().choice.hidden.count(*civ))
+                FormHistograph->ToggleCiv(*civ);
+        }
+    }
+    if (parser.isSet("cursor")) {
+        const std::optional<int32_t> turn = wholeNumber(parser.value("cursor"));
+        if (!turn || !FormHistograph->Model().yearOf(*turn)) {
+            reportFailure(save, "--cursor: turn " + parser.value("cursor") + " is not in the score history");
+            return ExitBadInput;
+        }
+        FormHistograph->SetCursor(*turn);
+    }
+    window.settle();
+
+    const std::string extension = vcl::PathToString(vcl::StringToPath(output).extension());
+    if (vcl::SameText(extension, ".svg")) {
+        if (const std::string failure = wholefile::write(output, FormHistograph->SvgText()); !failure.empty()) {
+            reportFailure(output, "cannot write the picture");
+            return ExitBadInput;
+        }
+        return ExitOk;
+    }
+    return writePicture(FormHistograph->ClientImage(), *size, output);
+}
 
 } // namespace
 
@@ -146,6 +299,14 @@ int runRender(const std::vector<std::string> &commandArguments)
     parser.addArgument({"SAVE", "saved games to open, in order", "[SAVE...]"});
     if (auto exitCode = parseArguments(parser, arguments, 0, -1))
         return *exitCode;
+    if (parser.isSet("histograph"))
+        return renderHistograph(parser);
+    for (const char *option : {"measure", "share", "met", "hide", "cursor"}) {
+        if (parser.isSet(option)) {
+            std::fprintf(stderr, "vantorel-cli: --%s draws in the Histograph alone: add --histograph\n", option);
+            return ExitUsage;
+        }
+    }
 
     std::optional<std::string> civText;
     if (auto exitCode = readCivOption(parser, civText))
@@ -163,7 +324,7 @@ int runRender(const std::vector<std::string> &commandArguments)
     for (const std::string &save : saves) {
         const save::SaveImage image = save::openSaveImage(save);
         if (image.form == save::SaveForm::Unreadable) {
-            reportFailure(save, image.error);
+            reportFailure(save::failedFile(image, save), image.error);
             return ExitBadInput;
         }
         if (const auto table = civnames::chartedTableOf(image.bytes.data(), image.bytes.size(), civText))
@@ -203,21 +364,7 @@ int runRender(const std::vector<std::string> &commandArguments)
         window.settle();
     }
 
-    // A system that cannot give the window that size, or a picture of it,
-    // draws no picture at all: one of another size is no answer.
-    const std::string output = parser.value("output");
-    const vcl::TSurface picture = FormMain->ClientImage();
-    if (picture.Width() != size->width || picture.Height() != size->height) {
-        reportFailure(output, "cannot draw a picture of " + std::to_string(size->width) + "x"
-                                  + std::to_string(size->height) + " pixels here");
-        return ExitBadInput;
-    }
-    // The picture replaces a file of that name whole, or not at all.
-    if (const vcl::String failure = vcl::SavePng(picture, output); !failure.empty()) {
-        reportFailure(output, "cannot write the picture");
-        return ExitBadInput;
-    }
-    return ExitOk;
+    return writePicture(FormMain->ClientImage(), *size, parser.value("output"));
 }
 
 } // namespace cli

@@ -4,7 +4,7 @@
 // checks what the window's dialog offers, and how a script finds the latest
 // autosave.
 #include "cli/commands.h"
-#include "cli/csv.h"
+#include "core/csv.h"
 
 #include "core/filenames.h"
 #include "core/savefile.h"
@@ -144,13 +144,13 @@ int runSaves(const std::vector<std::string> &arguments)
 
     std::string list;
     for (const SaveFolder &folder : folders)
-        list += tableRow({saveFolderTag(folder.kind), filenames::fromPath(folder.path)}, '\t');
+        list += csv::row({saveFolderTag(folder.kind), filenames::fromPath(folder.path)}, '\t');
     const std::vector<SaveFile> saves = savesIn(folders);
     if (count > 0 && !saves.empty()) {
         list += '\n';
         for (size_t i = 0; i < saves.size() && i < size_t(count); ++i) {
             const auto [turn, year] = turnAndYear(saves[i].path);
-            list += tableRow({utcTime(saves[i].modified), turn, year, filenames::fromPath(saves[i].path)}, '\t');
+            list += csv::row({utcTime(saves[i].modified), turn, year, filenames::fromPath(saves[i].path)}, '\t');
         }
     }
     const int written = writeTable(list, "the list");

@@ -88,7 +88,7 @@ std::optional<SaveHistory> openSaveHistory(const std::string &save)
     if (!section) {
         // A reason of the file's own comes first: "no score history" would
         // hide that the file could not be read or decoded.
-        reportFailure(save, image.error.empty() ? "no score history found" : image.error);
+        reportFailure(save::failedFile(image, save), image.error.empty() ? "no score history found" : image.error);
         return std::nullopt;
     }
     return SaveHistory{std::move(image), std::move(*section)};

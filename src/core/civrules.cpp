@@ -81,27 +81,8 @@ constexpr size_t DefaultColourAt = 4 * 520 + 28;
 constexpr size_t ScientistsAt = 4 * 520 + 88;  // s, the number of scientific leaders
 constexpr size_t FixedTail = ScientistsAt + 4;
 
-// Where the save's copy of its rules lies.
-struct Span {
-    size_t begin;
-    size_t end;
-};
-
-// The rules of a save, as its "BIC " header places them. A length B that
-// runs past the image (a save cut short) gives the rules up to its end.
-std::optional<Span> rulesOfSave(const uint8_t *image, size_t length)
-{
-    const size_t tag = findTag(image, 0, length, "BIC ");
-    if (tag == NoTag || length - tag < 12)
-        return std::nullopt;
-    const int32_t header = readInt32(image, tag + 4);
-    const int32_t rules = readInt32(image, tag + 8);
-    if (header < 4 || size_t(header) > length - tag - 8)
-        return std::nullopt;
-    const size_t begin = tag + 8 + size_t(header);
-    const size_t end = rules >= 0 && size_t(rules) <= length - begin ? begin + size_t(rules) : length;
-    return Span{begin, end};
-}
+using saveformat::rulesOfSave;
+using Span = saveformat::RulesSpan;
 
 // One race record at image[at], or nothing when it does not fit in the image
 // or its counts do not fit in its length. next is where the record after it
@@ -209,19 +190,9 @@ std::array<int32_t, PlayerSlots> readPlayerRaces(const uint8_t *image, size_t le
     std::array<int32_t, PlayerSlots> races;
     races.fill(-1);
     const std::optional<Span> rules = rulesOfSave(image, length);
-    size_t from = rules ? rules->end : 0;
-    for (int32_t slot = 0; slot < PlayerSlots; ++slot) {
-        size_t tag = findTag(image, from, length, "LEAD");
-        for (; tag != NoTag; tag = findTag(image, tag + 1, length, "LEAD")) {
-            if (length - tag >= 16 && readInt32(image, tag + 4) >= 8 && readInt32(image, tag + 8) == slot)
-                break;
-        }
-        if (tag == NoTag)
-            break;
+    saveformat::walkLeadRecords(image, length, rules ? rules->end : 0, [&](int32_t slot, size_t tag, bool) {
         races[size_t(slot)] = std::max(readInt32(image, tag + 12), int32_t(-1));
-        const size_t recordLength = size_t(readInt32(image, tag + 4));
-        from = recordLength <= length - tag - 8 ? tag + 8 + recordLength : length;
-    }
+    });
     return races;
 }
 

@@ -243,6 +243,8 @@ std::optional<FollowedSave> Follower::read(const Save &save)
     followed.stamp = save.stamp;
     followed.form = image.form;
     history::fillScoreTable(*section, followed.table);
+    for (const history::Entry &entry : section->entries)
+        followed.years.push_back(entry.year);
     m_charted = followed;
     m_refused.reset();
     return followed;

@@ -44,6 +44,7 @@ struct FollowedSave {
     Stamp stamp;  // as it was when read
     save::SaveForm form = save::SaveForm::Plain;
     chart::ScoreTable table{};  // civilization 1's scores, as a load takes them
+    std::vector<int32_t> years;  // the year of each entry of the history, from entry 0
 
     bool operator==(const FollowedSave &) const = default;
 };

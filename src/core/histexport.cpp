@@ -6,6 +6,7 @@
 // and the lines' transform adds half a pixel to the scene's.
 #include "core/histexport.h"
 
+#include "core/csv.h"
 #include "core/numbertext.h"
 
 #include <cmath>
@@ -72,7 +73,7 @@ void append(std::string &svg, const histscene::Polyline &line)
         svg += histseries::valueText(line.values[k]);
     }
     svg += "\" fill=\"none\" stroke=\"" + hexColour(line.colour)
-        + "\" stroke-width=\"1\" stroke-linejoin=\"round\" vector-effect=\"non-scaling-stroke\"><title>"
+        + "\" stroke-width=\"2\" stroke-linejoin=\"round\" vector-effect=\"non-scaling-stroke\"><title>"
         + xmlEscaped(line.name) + "</title></polyline>\n";
 }
 
@@ -117,20 +118,6 @@ std::string xmlEscaped(std::string_view text)
     return out;
 }
 
-std::string csvField(std::string_view text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(text);
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
-}
-
 std::string svgOf(const histscene::Scene &scene, bool overlay)
 {
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -150,7 +137,7 @@ std::string csvOf(const histscene::Scene &scene)
     const std::vector<const histscene::Polyline *> lines = scene.lines();
     std::vector<std::string> heads;
     for (const histscene::Polyline *line : lines)
-        heads.push_back(',' + std::to_string(line->civ) + ',' + csvField(line->name) + ',');
+        heads.push_back(',' + std::to_string(line->civ) + ',' + csv::field(line->name) + ',');
     // Each line's rows are in turn order: walk them all together.
     std::vector<size_t> next(lines.size(), 0);
     for (size_t turn = 0; turn < scene.years.size(); ++turn) {

@@ -26,8 +26,4 @@ std::string csvOf(const histscene::Scene &scene);
 // (a control character but tab and line breaks) becomes U+FFFD.
 std::string xmlEscaped(std::string_view text);
 
-// One CSV field (RFC 4180): quoted when it holds a comma, a quote or a line
-// break, its quotes doubled.
-std::string csvField(std::string_view text);
-
 }  // namespace histexport

@@ -7,8 +7,9 @@
 // and the areas the window needs to answer the mouse.
 //
 // Coordinates are picture pixels, x to the right and y down from the top
-// left. Every line is 1 pixel wide and drawn as Windows' GDI draws a cosmetic
-// pen: from its first point up to but not including its last.
+// left. Every line is drawn as Windows' GDI draws a cosmetic pen: from its
+// first point up to but not including its last, 1 pixel wide but for a
+// civilization's (see Polyline).
 #pragma once
 
 #include "core/axes.h"
@@ -82,7 +83,9 @@ struct Transform {
 
 // One civilization's line: its data and the pixels they fall on (each point
 // rounded to the nearest pixel), drawn as MoveTo the first point and LineTo
-// each next one, so that its last pixel is left out as GDI leaves it. A line
+// each next one, so that its last pixel is left out as GDI leaves it, and
+// drawn so four times, moved by (0, 0), (1, 0), (0, 1) and (1, 1): a line 2
+// pixels wide, whose colour can be told apart from its neighbours'. A line
 // of one point draws nothing on its own: the scene puts a 3 x 3 square there
 // as well.
 struct Polyline {

@@ -116,7 +116,7 @@ Model buildModel(const history::ScoreSection &section, const std::vector<civname
         humans = uint32_t(1) << history::PlayerCiv;
     std::optional<uint32_t> met;
     for (int32_t slot = 1; slot < leaders::Slots; ++slot) {
-        const std::optional<uint32_t> &contacts = leaders.slots[size_t(slot)].contacts;
+        const std::optional<uint32_t> &contacts = leaders.inSlot[size_t(slot)].contacts;
         if ((humans >> slot & 1) && contacts)
             met = met.value_or(0) | *contacts;
     }
@@ -129,7 +129,7 @@ Model buildModel(const history::ScoreSection &section, const std::vector<civname
         civ.name = name.name;
         civ.human = hasBit(humans, name.civ);
         civ.met = civ.human || hasBit(met, name.civ);
-        civ.gameColour = inSlots(name.civ) ? leaders.slots[size_t(name.civ)].colour : std::nullopt;
+        civ.gameColour = inSlots(name.civ) ? leaders.inSlot[size_t(name.civ)].colour : std::nullopt;
         if (!civ.gameColour)
             civ.gameColour = name.colour;
         model.civs.push_back(std::move(civ));
@@ -160,7 +160,7 @@ Model buildModel(const history::ScoreSection &section, const std::vector<civname
     std::vector<std::optional<int32_t>> wanted;
     std::vector<int32_t> owners;
     for (int32_t slot = 0; slot < leaders::Slots; ++slot) {
-        const leaders::Leader &leader = leaders.slots[size_t(slot)];
+        const leaders::Leader &leader = leaders.inSlot[size_t(slot)];
         const Civ *civ = model.find(slot);
         if (civ)
             wanted.push_back(civ->gameColour);

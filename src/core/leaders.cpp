@@ -68,6 +68,8 @@
 // cannot be found ends the walk, and the slots after it stay unknown.
 #include "core/leaders.h"
 
+#include "core/saveformat.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -75,7 +77,6 @@ namespace leaders {
 
 namespace {
 
-constexpr size_t NoTag = size_t(-1);
 
 constexpr int32_t ConquestsLength = 5532;  // L of a Conquests LEAD record
 constexpr size_t ContactsAt = 3740;
@@ -85,44 +86,16 @@ constexpr int32_t GameFixedPart = 88;  // what the GAME length must cover for it
 
 static_assert(ColourAt + 4 <= 8 + size_t(ConquestsLength) && ContactsAt + 128 <= ColourAt);
 
-int32_t readInt32(const uint8_t *image, size_t at)
-{
-    const uint32_t value = uint32_t(image[at]) | uint32_t(image[at + 1]) << 8
-        | uint32_t(image[at + 2]) << 16 | uint32_t(image[at + 3]) << 24;
-    return static_cast<int32_t>(value);
-}
-
-// The first p in [from, end - 4] where tag begins, or NoTag; end <= length.
-size_t findTag(const uint8_t *image, size_t from, size_t end, const char (&tag)[5])
-{
-    if (end < 4 || from > end - 4)
-        return NoTag;
-    const size_t last = end - 4;
-    for (size_t p = from; p <= last; ++p) {
-        const void *hit = std::memchr(image + p, tag[0], last - p + 1);
-        if (!hit)
-            break;
-        p = size_t(static_cast<const uint8_t *>(hit) - image);
-        if (std::memcmp(image + p + 1, tag + 1, 3) == 0)
-            return p;
-    }
-    return NoTag;
-}
+using saveformat::findTag;
+using saveformat::NoTag;
+using saveformat::readInt32;
 
 // Where the game's own data begins: after the rules that the "BIC " header
-// measures. Nothing for an image without a readable header. A length that
-// runs past the image puts the start at its end.
+// measures. Nothing for an image without a readable header.
 std::optional<size_t> gameStart(const uint8_t *image, size_t length)
 {
-    const size_t tag = findTag(image, 0, length, "BIC ");
-    if (tag == NoTag || length - tag < 12)
-        return std::nullopt;
-    const int32_t header = readInt32(image, tag + 4);
-    const int32_t rules = readInt32(image, tag + 8);
-    if (header < 4 || size_t(header) > length - tag - 8)
-        return std::nullopt;
-    const size_t begin = tag + 8 + size_t(header);
-    return rules >= 0 && size_t(rules) <= length - begin ? begin + size_t(rules) : length;
+    const std::optional<saveformat::RulesSpan> rules = saveformat::rulesOfSave(image, length);
+    return rules ? std::optional(rules->end) : std::nullopt;
 }
 
 std::optional<uint32_t> readHumans(const uint8_t *image, size_t length, size_t from)
@@ -146,21 +119,11 @@ Leaders readLeaders(const uint8_t *image, size_t length)
         return leaders;
     leaders.humans = readHumans(image, length, *start);
 
-    size_t from = *start;
-    for (int32_t slot = 0; slot < Slots; ++slot) {
-        size_t tag = findTag(image, from, length, "LEAD");
-        for (; tag != NoTag; tag = findTag(image, tag + 1, length, "LEAD")) {
-            if (length - tag >= 16 && readInt32(image, tag + 4) >= 8 && readInt32(image, tag + 8) == slot)
-                break;
-        }
-        if (tag == NoTag)
-            break;
-        Leader &leader = leaders.slots[size_t(slot)];
+    saveformat::walkLeadRecords(image, length, *start, [&](int32_t slot, size_t tag, bool whole) {
+        Leader &leader = leaders.inSlot[size_t(slot)];
         leader.found = true;
         leader.race = std::max(readInt32(image, tag + 12), int32_t(-1));
-        const int32_t recordLength = readInt32(image, tag + 4);
-        const bool whole = size_t(recordLength) <= length - tag - 8;
-        if (whole && recordLength == ConquestsLength) {
+        if (whole && readInt32(image, tag + 4) == ConquestsLength) {
             leader.colour = readInt32(image, tag + ColourAt);
             uint32_t met = 0;
             for (size_t j = 0; j < size_t(Slots); ++j)
@@ -168,8 +131,7 @@ Leaders readLeaders(const uint8_t *image, size_t length)
                     met |= uint32_t(1) << j;
             leader.contacts = met;
         }
-        from = whole ? tag + 8 + size_t(recordLength) : length;
-    }
+    });
     return leaders;
 }
 

@@ -4,6 +4,8 @@
 // of a Civilization III: Conquests save image (see leaders.cpp).
 #pragma once
 
+#include "core/saveformat.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +13,7 @@
 
 namespace leaders {
 
-// A game has 32 player slots, barbarians (slot 0) included.
-inline constexpr int32_t Slots = 32;
+inline constexpr int32_t Slots = saveformat::PlayerSlots;
 
 struct Leader {
     bool found = false;                // the slot's LEAD record was found
@@ -24,7 +25,7 @@ struct Leader {
 };
 
 struct Leaders {
-    std::array<Leader, Slots> slots{};
+    std::array<Leader, Slots> inSlot{};
     // Bit s: slot s is played by a human, as the game's header marks it.
     // Nothing when the header cannot be read.
     std::optional<uint32_t> humans;

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <string>
 #include <system_error>
 
 #ifdef _WIN32
@@ -103,10 +104,14 @@ public:
             filenames::removeFile(m_folder);
     }
 
-    // False with a reason when no place for the file could be made.
-    bool create(std::string &error);
+    // False with the system's reason when no place for the file could be
+    // made.
+    bool create(std::string &reason);
 
     const std::string &path() const { return m_path; }
+    // The system's temporary folder, where the file's place is made: what a
+    // failure names, as the private folder is gone by the time it is told.
+    const std::string &parent() const { return m_parent; }
 
     // Everything the decoder wrote.
     bool readAll(std::vector<uint8_t> &bytes, std::string &error)
@@ -124,27 +129,46 @@ public:
     }
 
 private:
+    std::string m_parent;  // the system's temporary folder
     std::string m_folder;  // the private folder that holds the file, if any
     std::string m_path;    // the file, a core file name; empty until it may be written
 };
 
 #ifdef _WIN32
 
-bool PrivateTempFile::create(std::string &error)
+// The reasons a file cannot be created in the temporary folder, in the
+// words the C library gives them elsewhere.
+std::string windowsErrorText(DWORD error)
+{
+    switch (error) {
+    case ERROR_ACCESS_DENIED: return std::strerror(EACCES);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return std::strerror(ENOSPC);
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND: return std::strerror(ENOENT);
+    case ERROR_WRITE_PROTECT: return std::strerror(EROFS);
+    }
+    return "Windows error " + std::to_string(error);
+}
+
+bool PrivateTempFile::create(std::string &reason)
 {
     // Wide names throughout: the temporary folder lies in the user's profile,
     // whose name may hold letters that the ANSI code page cannot spell.
     wchar_t folder[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
     if (length == 0 || length > MAX_PATH) {
-        error = "no temporary folder";
+        m_parent = "%TEMP%";
+        reason = "no temporary folder";
         return false;
     }
+    m_parent = utf::utf8FromWide(folder);
     // CREATE_NEW fails when the name is taken, so a leftover or planted file
     // is skipped rather than opened, whatever it is. That, and not a name
     // hard to guess, keeps the file the load's own, so the names are a plain
     // sequence, vantorel-<process>-<n>.tmp; the folder is the user's own.
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
         wchar_t name[MAX_PATH + 64];
         std::swprintf(name, sizeof name / sizeof name[0], L"%lsvantorel-%lu-%d.tmp", folder,
                       static_cast<unsigned long>(GetCurrentProcessId()), attempt);
@@ -155,22 +179,21 @@ bool PrivateTempFile::create(std::string &error)
             m_path = utf::utf8FromWide(name);
             return true;
         }
-        if (GetLastError() != ERROR_FILE_EXISTS)
-            break;
+        error = GetLastError();
     }
-    error = "cannot create a temporary file in " + utf::utf8FromWide(folder);
+    reason = windowsErrorText(error);
     return false;
 }
 
 #else
 
-bool PrivateTempFile::create(std::string &error)
+bool PrivateTempFile::create(std::string &reason)
 {
     const char *tmpdir = std::getenv("TMPDIR");
-    const std::string parent = tmpdir && *tmpdir ? tmpdir : "/tmp";
-    std::string folder = parent + "/vantorel-XXXXXX";
+    m_parent = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    std::string folder = m_parent + "/vantorel-XXXXXX";
     if (!mkdtemp(folder.data())) {
-        error = "cannot create a temporary file in " + parent + ": " + errnoText(errno);
+        reason = errnoText(errno);
         return false;
     }
     m_folder = folder;
@@ -180,26 +203,54 @@ bool PrivateTempFile::create(std::string &error)
 
 #endif
 
+// The private temporary file failed, not the save: nothing of it is used,
+// and the failure names the temporary folder.
+void tempFileFailed(SaveImage &image, const PrivateTempFile &temp, const std::string &error)
+{
+    image.form = SaveForm::Unreadable;
+    image.fault = SaveFault::TempFile;
+    image.bytes.clear();
+    image.complete = false;
+    image.tempFolder = temp.parent();
+    image.error = error;
+}
+
 // Decodes the compressed save at path into image.
 void decode(const std::string &path, SaveImage &image)
 {
     image.form = SaveForm::Compressed;
     image.fault = SaveFault::Decoder;
     PrivateTempFile temp;
-    if (!temp.create(image.error))
+    std::string reason;
+    if (!temp.create(reason)) {
+        tempFileFailed(image, temp, "cannot make a temporary file to decompress " + path + " into: " + reason);
         return;
+    }
+    // The decoder says that its output failed, and the C library why: a
+    // full disk, mostly. Nothing between the failure and here sets errno.
+    errno = 0;
     const ExplodeStatus status = explodeFileStatus(path.c_str(), temp.path().c_str());
+    const int outputError = errno;
+    if (status == ExplodeStatus::CannotOpenOutput || status == ExplodeStatus::WriteFailed) {
+        reason = outputError ? errnoText(outputError) : "the disk may be full";
+        tempFileFailed(image, temp,
+                       (status == ExplodeStatus::WriteFailed ? "cannot write the temporary file to decompress "
+                                                             : "cannot create the temporary file to decompress ")
+                           + path + " into: " + reason);
+        return;
+    }
     // What the decoder wrote before it failed is kept: a damaged save may
     // still hold its history, and the chart takes what it can get.
-    std::string readError;
-    const bool read = temp.readAll(image.bytes, readError);
-    image.complete = status == ExplodeStatus::Ok && read;
+    if (!temp.readAll(image.bytes, reason)) {
+        tempFileFailed(image, temp, "cannot read back the temporary file that " + path + " was decompressed into: "
+                                        + reason);
+        return;
+    }
+    image.complete = status == ExplodeStatus::Ok;
     if (image.complete)
         image.fault = SaveFault::None;
-    if (status != ExplodeStatus::Ok)
+    else
         image.error = explodeStatusText(status);
-    else if (!read)
-        image.error = "cannot read the decoded image: " + readError;
 }
 
 // The image of the file at path: the file itself when its first byte is
@@ -320,9 +371,15 @@ std::string saveFailureText(const SaveImage &image)
     case SaveFault::Unreadable:
         return "cannot be read: " + image.error;
     case SaveFault::Decoder:
+    case SaveFault::TempFile:
         return image.error;
     }
     return {};
+}
+
+std::string failedFile(const SaveImage &image, const std::string &path)
+{
+    return image.fault == SaveFault::TempFile ? image.tempFolder : path;
 }
 
 } // namespace save

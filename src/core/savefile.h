@@ -26,6 +26,9 @@ enum class SaveFault {
     Unreadable,  // the file could not be looked at, opened or read, or is no
                  // regular file: error has the reason
     Decoder,     // a compressed save was not decoded to its end: error says why
+    TempFile,    // the private temporary file it is decoded into could not be
+                 // made, written in full (a full disk) or read back: the save
+                 // may be whole; tempFolder is where, error says why
 };
 
 struct SaveImage {
@@ -34,6 +37,7 @@ struct SaveImage {
     std::vector<uint8_t> bytes;  // the image; may be partial if !complete
     bool complete = false;       // the decoder reached its end code (always true for Plain)
     std::string error;           // why, when form is Unreadable or !complete
+    std::string tempFolder;      // with SaveFault::TempFile: the temporary folder that failed
 
     // Only an image that begins with "C" is searched for the score history.
     bool looksLikeSave() const { return !bytes.empty() && bytes[0] == 'C'; }
@@ -43,7 +47,9 @@ struct SaveImage {
 // returns its image. A compressed save is decoded into a private temporary
 // file (in a folder of the user's alone, created exclusively under a unique
 // name in the system's temporary folder) that is always removed, with its
-// folder, before this returns; no other file is written. Never throws for bad
+// folder, before this returns; no other file is written. When that file
+// cannot be made, written in full or read back, nothing of the save is used:
+// the image is Unreadable with SaveFault::TempFile. Never throws for bad
 // input.
 SaveImage openSaveImage(const std::string &path);
 
@@ -59,10 +65,16 @@ SaveImage lookAtSave(const std::string &path);
 // looksLikeSave() means nothing for its image.
 SaveImage openRulesImage(const std::string &path);
 
-// Why image is not a whole image, as a text that completes "SAVE: ...", for
-// a command that names the file before the reason: "cannot be read: No such
-// file or directory", "not a saved game: the file is empty", or the
-// decoder's own text. Empty when the image is whole.
+// Why image is not a whole image, as a text that completes "FILE: ...", for
+// a command that names the file before the reason (FILE is failedFile's):
+// "cannot be read: No such file or directory", "not a saved game: the file is
+// empty", the decoder's own text, or what kept the temporary file from being
+// written. Empty when the image is whole.
 std::string saveFailureText(const SaveImage &image);
+
+// The file a failure of openSaveImage(path) is about: the temporary folder
+// when the private temporary file failed (SaveFault::TempFile), for the save
+// is not at fault then; else path itself.
+std::string failedFile(const SaveImage &image, const std::string &path);
 
 } // namespace save

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace saveformat {
 
@@ -45,6 +46,52 @@ inline size_t findTag(const uint8_t *image, size_t from, size_t end, const char 
             return p;
     }
     return NoTag;
+}
+
+// Where a save's copy of its rules lies, begin to end: the "BIC " header's
+// length H puts them at tag + 8 + H, its B gives their length. A length that
+// runs past the image (a save cut short) gives the rules up to its end, so
+// the game's own data begins at end. Nothing for an image without a header
+// that can be read.
+struct RulesSpan {
+    size_t begin;
+    size_t end;
+};
+
+inline std::optional<RulesSpan> rulesOfSave(const uint8_t *image, size_t length)
+{
+    const size_t tag = findTag(image, 0, length, "BIC ");
+    if (tag == NoTag || length - tag < 12)
+        return std::nullopt;
+    const int32_t header = readInt32(image, tag + 4);
+    const int32_t rules = readInt32(image, tag + 8);
+    if (header < 4 || size_t(header) > length - tag - 8)
+        return std::nullopt;
+    const size_t begin = tag + 8 + size_t(header);
+    const size_t end = rules >= 0 && size_t(rules) <= length - begin ? begin + size_t(rules) : length;
+    return RulesSpan{begin, end};
+}
+
+// Visits the LEAD records of a save, one per player slot in slot order from
+// slot 0, looking from `from` on: visit(slot, tag, whole) for each, tag the
+// record's place and whole whether the length it states fits in the image.
+// A record is found by its tag, a plausible length and its slot number (a
+// text may hold "LEAD"); the walk ends at the first slot that cannot be found.
+template <class Visit>
+void walkLeadRecords(const uint8_t *image, size_t length, size_t from, Visit &&visit)
+{
+    for (int32_t slot = 0; slot < PlayerSlots; ++slot) {
+        size_t tag = findTag(image, from, length, "LEAD");
+        for (; tag != NoTag; tag = findTag(image, tag + 1, length, "LEAD"))
+            if (length - tag >= 16 && readInt32(image, tag + 4) >= 8 && readInt32(image, tag + 8) == slot)
+                break;
+        if (tag == NoTag)
+            return;
+        const size_t recordLength = size_t(readInt32(image, tag + 4));
+        const bool whole = recordLength <= length - tag - 8;
+        visit(slot, tag, whole);
+        from = whole ? tag + 8 + recordLength : length;
+    }
 }
 
 } // namespace saveformat

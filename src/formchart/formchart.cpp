@@ -13,6 +13,8 @@
 #include "core/savefolders.h"
 #include "core/scorehistory.h"
 
+#include "formhistograph/formhistograph.h"
+
 #include "vcl/registry.h"
 
 #include <algorithm>
@@ -56,6 +58,9 @@ const TFormClass<TFormMain> TFormMain::ClassInfo = {
         published("PanelTopRight", &TFormMain::PanelTopRight),
         published("ButtonOpen", &TFormMain::ButtonOpen),
         published("ButtonClear", &TFormMain::ButtonClear),
+        published("View1", &TFormMain::View1),
+        published("Histograph1", &TFormMain::Histograph1),
+        published("FollowGame1", &TFormMain::FollowGame1),
     },
     {
         {"FormCreate", &TFormMain::FormCreate},
@@ -65,6 +70,8 @@ const TFormClass<TFormMain> TFormMain::ClassInfo = {
         {"FormResize", &TFormMain::FormResize},
         {"MemoMaxScoreChange", &TFormMain::MemoMaxScoreChange},
         {"ButtonClearClick", &TFormMain::ButtonClearClick},
+        {"HistographClick", &TFormMain::HistographClick},
+        {"FollowGameClick", &TFormMain::FollowGameClick},
     },
 };
 
@@ -73,6 +80,8 @@ TFormMain::TFormMain(TComponent *Owner) : TForm(Owner)
     // The description binds only events with the sender alone; this one
     // brings the files too.
     OnDropFiles = [this](TObject *Sender, const TStrings &Files) { FormDropFiles(Sender, Files); };
+    OnMouseMove = [this](TObject *Sender, int X, int Y) { FormMouseMove(Sender, X, Y); };
+    OnMouseLeave = [this](TObject *Sender) { FormMouseLeave(Sender); };
 }
 
 TFormMain::~TFormMain() = default;
@@ -239,8 +248,15 @@ void TFormMain::ReadScoreHistory(TObject *, const uint8_t *Image, uint32_t Lengt
     if (!Section)
         return;
     const civnames::CivChoice Choice = civnames::civToChart(Image, Length, *Section, ChartedCiv);
-    if (Choice.outcome == civnames::CivChoice::Outcome::Found)
-        history::fillScoreTable(*Section, ScoreHistory, Choice.civ);
+    if (Choice.outcome != civnames::CivChoice::Outcome::Found)
+        return;
+    history::fillScoreTable(*Section, ScoreHistory, Choice.civ);
+    // What the curve is, for the tooltip and the View menu.
+    CurrentCurve = ShownCurve{PathToString(StringToPath(OpenDialog->FileName).fileName()), {}, {}, {}};
+    for (const history::Entry &Entry : Section->entries)
+        CurrentCurve.Years.push_back(Entry.year);
+    LastChartedSave = OpenDialog->FileName;
+    Histograph1->SetEnabled(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -257,8 +273,21 @@ void TFormMain::FormPaint(TObject *Sender)
     // One point per entry at the mean of the entries so far, from the
     // origin up to the first empty entry after the opening turns; nothing
     // while there is no scale.
-    for (const chart::Point &P : chart::curvePoints(ScoreHistory, GraphWidth, GraphHeight, MaxScore))
+    const std::vector<chart::Point> Points = chart::curvePoints(ScoreHistory, GraphWidth, GraphHeight, MaxScore);
+    for (const chart::Point &P : Points)
         Canvas->LineTo(P.x, P.y);
+
+    // A repaint shows this curve alone; drawn at once, it lies over those
+    // already there.
+    if (InPaintCycle())
+        ShownCurves.clear();
+    // The same curve drawn again where it is adds nothing.
+    if (!Points.empty()
+        && (ShownCurves.empty() || ShownCurves.back().Points != Points || ShownCurves.back().Name != CurrentCurve.Name)) {
+        ShownCurves.push_back(CurrentCurve);
+        ShownCurves.back().Table = ScoreHistory;
+        ShownCurves.back().Points = Points;
+    }
 }
 
 void TFormMain::DrawScoreGrid(TObject *)
@@ -308,6 +337,7 @@ void TFormMain::BuildReferenceCurve(TObject *)
     if (MaxScore <= 0)
         return;
     chart::fillReferenceCurve(MaxScore, ScoreHistory);
+    CurrentCurve = ShownCurve{"Reference curve for " + IntToStr(MaxScore), {}, {}, {}};
 }
 
 // ---------------------------------------------------------------------------
@@ -344,10 +374,150 @@ void TFormMain::FollowTick(TObject *Sender)
     // a new colour once it is drawn.
     OpenDialog->FileName = PathToString(Save->path);
     ScoreHistory = Save->table;
+    CurrentCurve = ShownCurve{PathToString(Save->path.fileName()), {}, Save->years, {}};
+    LastChartedSave = OpenDialog->FileName;
+    Histograph1->SetEnabled(true);
     Invalidate();
     FormPaint(Sender);
     CurveColor = chart::nextCurveColor();
     // Which save is shown and when the game wrote it: the player glances at
     // the title bar to see that the chart is the latest turn.
     SetCaption(follow::caption(FollowTitle, Save->path, Save->stamp.modified));
+    // An open Histograph follows the same saves.
+    if (FormHistograph && FormHistograph->Visible())
+        FormHistograph->ShowSave(LastChartedSave);
+}
+
+void TFormMain::StopFollowing()
+{
+    delete FollowTimer;
+    FollowTimer = nullptr;
+    Follower.reset();
+}
+
+// ---------------------------------------------------------------------------
+// The View menu
+
+void TFormMain::HistographClick(TObject *)
+{
+    if (LastChartedSave.empty())
+        return;
+    if (const String Failure = OpenHistograph(LastChartedSave);
+        !Failure.empty() && Failure != histseries::NoHistoryText)
+        ShowMessage(LastChartedSave + ": " + Failure);
+}
+
+String TFormMain::OpenHistograph(const String &FileName, bool OnlyMet)
+{
+    if (!FormHistograph)
+        Application->CreateForm(FormHistograph);
+    const String Failure = FormHistograph->ShowSave(FileName);
+    if (!Failure.empty() && Failure != histseries::NoHistoryText)
+        return Failure;
+    if (OnlyMet && !FormHistograph->SetOnlyMet(true))
+        return "the save does not say which civilizations its players have met";
+    FormHistograph->Show();
+    FormHistograph->BringToFront();
+    return Failure;
+}
+
+void TFormMain::FollowGameClick(TObject *)
+{
+    // The item is checked when it was chosen; it says whether the window
+    // follows now.
+    if (!FollowGame1->Checked()) {
+        StopFollowing();
+        return;
+    }
+    std::vector<files::Path> Folders = follow::foldersToFollow(std::nullopt);
+    if (Folders.empty()) {
+        FollowGame1->SetChecked(false);
+        ShowMessage("No save folder of the game was found on this computer.");
+        return;
+    }
+    Follow(std::move(Folders), std::nullopt);
+}
+
+// ---------------------------------------------------------------------------
+// The tooltip over the chart
+
+namespace {
+
+// The square of the distance from (x, y) to the segment from a to b.
+double distanceSquared(double x, double y, chart::Point a, chart::Point b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length = dx * dx + dy * dy;
+    double t = length > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / length : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double px = a.x + t * dx - x, py = a.y + t * dy - y;
+    return px * px + py * py;
+}
+
+// A number as the tooltip writes it: whole when it is, else to one decimal.
+String numberText(double value)
+{
+    char text[64];
+    if (value == double(int64_t(value)))
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    else
+        std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+String yearText(int32_t Year)
+{
+    return Year < 0 ? IntToStr(-int64_t(Year)) + " BC" : IntToStr(Year) + " AD";
+}
+
+} // namespace
+
+String TFormMain::CurveHintAt(int X, int Y) const
+{
+    // The topmost curve within 3 pixels, and its entry nearest the point.
+    // A curve starts at the origin; its vertex k is entry k + 1, at the mean
+    // of the entries up to it.
+    constexpr double Reach = 3.0;
+    for (auto Curve = ShownCurves.rbegin(); Curve != ShownCurves.rend(); ++Curve) {
+        std::vector<chart::Point> Line{{chart::PlotLeft, Curve->Points.front().y}};
+        Line.front().y = GraphHeight + chart::PlotTop;
+        Line.insert(Line.end(), Curve->Points.begin(), Curve->Points.end());
+        double Best = Reach * Reach;
+        std::optional<size_t> Nearest;
+        for (size_t I = 0; I + 1 < Line.size(); ++I) {
+            const double D = distanceSquared(X, Y, Line[I], Line[I + 1]);
+            if (D <= Best) {
+                Best = D;
+                const bool First = distanceSquared(X, Y, Line[I], Line[I]) <= distanceSquared(X, Y, Line[I + 1], Line[I + 1]);
+                Nearest = std::max<size_t>(First ? I : I + 1, 1);
+            }
+        }
+        if (!Nearest)
+            continue;
+        const int Entry = int(*Nearest);
+        chart::RunningMean Mean;
+        double MeanThere = 0;
+        for (int I = 1; I <= Entry; ++I)
+            MeanThere = Mean.add(Curve->Table[size_t(I)]);
+        String Text = Curve->Name + "\nEntry " + IntToStr(Entry);
+        if (size_t(Entry - 1) < Curve->Years.size())
+            Text += ", " + yearText(Curve->Years[size_t(Entry - 1)]);
+        Text += "\nScore " + IntToStr(Curve->Table[size_t(Entry)]) + ", mean " + numberText(MeanThere);
+        return Text;
+    }
+    return {};
+}
+
+void TFormMain::FormMouseMove(TObject *, int X, int Y)
+{
+    const String Hint = CurveHintAt(X, Y);
+    if (Hint.empty())
+        CancelHint();
+    else
+        ActivateHint(Hint, TPoint{X, Y});
+}
+
+void TFormMain::FormMouseLeave(TObject *)
+{
+    CancelHint();
 }

@@ -200,5 +200,18 @@ object FormMain: TFormMain
         OnClick = ExitClick
       end
     end
+    object View1: TMenuItem
+      Caption = 'View'
+      object Histograph1: TMenuItem
+        Caption = 'Histograph'
+        Enabled = False
+        OnClick = HistographClick
+      end
+      object FollowGame1: TMenuItem
+        Caption = 'Follow the Game in Progress'
+        AutoCheck = True
+        OnClick = FollowGameClick
+      end
+    end
   end
 end

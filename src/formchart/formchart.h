@@ -42,6 +42,9 @@ public:
     vcl::TPanel *PanelTopRight = nullptr;
     vcl::TSpeedButton *ButtonOpen = nullptr;
     vcl::TButton *ButtonClear = nullptr;
+    vcl::TMenuItem *View1 = nullptr;
+    vcl::TMenuItem *Histograph1 = nullptr;
+    vcl::TMenuItem *FollowGame1 = nullptr;
 
     // The handlers the description binds by name.
     void FormCreate(vcl::TObject *Sender);
@@ -54,6 +57,24 @@ public:
 
     // Handler of the form's OnDropFiles: saves dragged from a file manager.
     void FormDropFiles(vcl::TObject *Sender, const vcl::TStrings &Files);
+
+    // The View menu: the Histograph of the save charted last, and following
+    // the game in progress from the window.
+    void HistographClick(vcl::TObject *Sender);
+    void FollowGameClick(vcl::TObject *Sender);
+    // Opens the Histograph of the save, or shows it in the one already open
+    // and brings that to the front; OnlyMet first chooses only the
+    // civilizations its players have met, so that no other is ever shown.
+    // Returns why the save shows no history, or an empty text.
+    vcl::String OpenHistograph(const vcl::String &FileName, bool OnlyMet = false);
+
+    // The mouse over the chart: the system's tooltip names the curve under
+    // it, and the entry, the year, the score and the running mean there.
+    void FormMouseMove(vcl::TObject *Sender, int X, int Y);
+    void FormMouseLeave(vcl::TObject *Sender);
+    // What the tooltip says at a point of the client area; empty where no
+    // curve on screen passes within 3 pixels.
+    vcl::String CurveHintAt(int X, int Y) const;
 
     // What the command line and a drop do, each as a user would with the
     // box and the Open command.
@@ -74,11 +95,17 @@ public:
     // the player of a single-player game, while empty.
     std::optional<vcl::String> ChartedCiv;
 
+    // The save charted last, opened, dropped, given on the command line or
+    // followed; empty while none has been.
+    vcl::String LastChartedSave;
+
     // Follows the game in progress (vantorel --follow): about once a second
     // the newest save of the folders is charted alone, once it reads whole,
     // at FixedMax or else at the scale that fits it, raised as the game
     // grows; the caption names it and when it was saved.
     void Follow(std::vector<files::Path> Folders, std::optional<int32_t> FixedMax);
+    // Stops following: the chart and the caption stay as they are.
+    void StopFollowing();
     static constexpr int FollowInterval = 1000;  // milliseconds between two looks
 
     explicit TFormMain(vcl::TComponent *Owner);
@@ -108,6 +135,18 @@ private:
     int32_t GraphWidth{};              // plot width in pixels, set at every paint
     int32_t MaxScore{};                // the score at the top of the plot
     vcl::TColor CurveColor{};          // the curve's colour, 0x00BBGGRR
+
+    // The curves on screen, as the chart's own drawing left them: each draw
+    // of the chart puts the current table over what is shown, and a repaint
+    // shows that table alone. The last is on top.
+    struct ShownCurve {
+        vcl::String Name;              // the save's file name, or "Reference curve for N"
+        chart::ScoreTable Table;       // the slots drawn
+        std::vector<int32_t> Years;    // the year of each entry from 1 on, where the save has them
+        std::vector<chart::Point> Points;  // the vertices drawn, entry 1 first
+    };
+    std::vector<ShownCurve> ShownCurves;
+    ShownCurve CurrentCurve;  // what the table holds now, with no vertices yet
 
     // Following the game in progress, while it runs.
     std::unique_ptr<follow::Follower> Follower;  // what has been charted, and what to look at

@@ -186,6 +186,17 @@ void TCanvas::FillRect(const TRect &rect)
     changed(visible);
 }
 
+void TCanvas::CopyRect(const TRect &rect, const TSurface &source)
+{
+    const TRect visible = Intersection(Intersection(rect, TRect{0, 0, m_surface->Width(), m_surface->Height()}),
+                                       TRect{0, 0, source.Width(), source.Height()});
+    if (visible.Empty())
+        return;
+    for (int y = visible.Top; y < visible.Bottom(); ++y)
+        std::copy(source.Row(y) + visible.Left, source.Row(y) + visible.Right(), m_surface->Row(y) + visible.Left);
+    changed(visible);
+}
+
 TSize TCanvas::TextExtent(const std::string &Text)
 {
     return m_text && !Text.empty() ? m_text->Measure(Font->Spec(), Text) : TSize{};

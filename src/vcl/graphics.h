@@ -159,6 +159,9 @@ public:
 
     // Fills the rectangle, clipped to the surface, with Brush->Color.
     void FillRect(const TRect &rect);
+    // Copies the pixels of `source` inside `rect` to the same place here,
+    // as far as both have them.
+    void CopyRect(const TRect &rect, const TSurface &source);
 
     // Text in the system's font, Font->Color, its top left corner at (X, Y);
     // nothing is drawn outside the clip rectangle. Without a text renderer

@@ -6,9 +6,11 @@
 
 #include "core/civs_writer.h"
 #include "core/implode_writer.h"
+#include "core/wine_fixture.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -176,6 +178,88 @@ TEST_F(CliCivs, InstalledGameNamesAGameOnTheStandardRules)
     EXPECT_EQ(result.out, "civ,name,noun,adjective,leader,colour,source\n"
                           "1,Nippon,Nihonjin,Nihon,Ieyasu,14,game\n"
                           "2,Russia,Russians,Russian,Catherine,9,standard\n");
+}
+
+// Conquests installed in a Wine prefix, whose conquests.biq renames race 6
+// (Russia in the standard rules) to Muscovy: for a game on the standard
+// rules every command takes the installed game's names. civs and history
+// --all name civilization 2 Muscovy, and history --civ and render --civ take
+// its names, and no longer the standard one.
+TEST_F(CliCivs, AWinePrefixsConquestsNamesTheCivilizationsOfEveryCommand)
+{
+    const QString prefix = m_home.path() + "/prefix";
+    const Bytes rules = civs::renamingRules();
+    fake::installConquests(prefix.toStdString(), std::string(rules.begin(), rules.end()));
+    const QString save = write("standard.SAV", civs::standardRulesSave());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("WINEPREFIX"), prefix);
+    const auto cli = [&](const QStringList &arguments) { return runCli(arguments, QString(), environment); };
+
+    const CliRun civs = cli({QStringLiteral("civs"), save});
+    EXPECT_EQ(civs.exitCode, 0) << civs.err.constData();
+    const QList<QByteArray> lines = civs.out.split('\n');
+    ASSERT_EQ(lines.size(), 4) << civs.out.constData();
+    EXPECT_TRUE(lines[1].startsWith("1,Japan,") && lines[1].endsWith(",standard")) << lines[1].constData();
+    EXPECT_EQ(lines[2], "2,Muscovy,Muscovites,Muscovite,Ivan,9,game");
+
+    const CliRun all = cli({QStringLiteral("history"), QStringLiteral("--all"), save});
+    EXPECT_EQ(all.exitCode, 0) << all.err.constData();
+    QList<QByteArray> rows = all.out.split('\n');
+    ASSERT_EQ(rows.takeLast(), "");
+    ASSERT_EQ(rows.size(), 1 + 2 * 3);
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QByteArray civ = rows[i].split(',')[2];
+        EXPECT_TRUE(rows[i].endsWith(civ == "2" ? ",Muscovy" : ",Japan")) << rows[i].constData();
+    }
+
+    const CliRun byNumber = cli({QStringLiteral("history"), QStringLiteral("--civ"), QStringLiteral("2"), save});
+    ASSERT_EQ(byNumber.exitCode, 0);
+    const QString first = m_scratch.filePath(QStringLiteral("first.png"));
+    const QString second = m_scratch.filePath(QStringLiteral("second.png"));
+    ASSERT_EQ(cli({QStringLiteral("render"), QStringLiteral("--max"), QStringLiteral("1000"), QStringLiteral("-o"),
+                   first, save})
+                  .exitCode,
+              0);
+    ASSERT_EQ(cli({QStringLiteral("render"), QStringLiteral("--max"), QStringLiteral("1000"), QStringLiteral("--civ"),
+                   QStringLiteral("2"), QStringLiteral("-o"), second, save})
+                  .exitCode,
+              0);
+    // Civilization 7 is not in the save: opening it leaves the chart as the
+    // box left it.
+    const QString none = m_scratch.filePath(QStringLiteral("none.png"));
+    ASSERT_EQ(cli({QStringLiteral("render"), QStringLiteral("--max"), QStringLiteral("1000"), QStringLiteral("--civ"),
+                   QStringLiteral("7"), QStringLiteral("-o"), none, save})
+                  .exitCode,
+              0);
+    ASSERT_NE(QImage(first), QImage(second));
+    ASSERT_NE(QImage(none), QImage(second));
+    for (const char *name : {"Muscovy", "muscovites", "MUSCOVITE", "ivan"}) {
+        SCOPED_TRACE(name);
+        const CliRun history = cli({QStringLiteral("history"), QStringLiteral("--civ"), name, save});
+        EXPECT_EQ(history.exitCode, 0) << history.err.constData();
+        EXPECT_EQ(history.out, byNumber.out);
+        const QString png = m_scratch.filePath(QStringLiteral("named.png"));
+        const CliRun render = cli({QStringLiteral("render"), QStringLiteral("--max"), QStringLiteral("1000"),
+                                   QStringLiteral("--civ"), name, QStringLiteral("-o"), png, save});
+        EXPECT_EQ(render.exitCode, 0) << render.err.constData();
+        EXPECT_EQ(QImage(png), QImage(second));
+    }
+    for (const char *name : {"Russia", "catherine"}) {
+        SCOPED_TRACE(name);
+        const QString error = "vantorel-cli: " + save + ": no civilization of the score history is called '" + name
+            + "'";
+        const CliRun history = cli({QStringLiteral("history"), QStringLiteral("--civ"), name, save});
+        EXPECT_EQ(history.exitCode, 1);
+        EXPECT_EQ(history.err, (error + "; vantorel-cli civs SAVE lists the names\n").toUtf8());
+        // render draws what the window shows: the save lacks that
+        // civilization, as it lacks civilization 7.
+        const QString png = m_scratch.filePath(QStringLiteral("unnamed.png"));
+        const CliRun render = cli({QStringLiteral("render"), QStringLiteral("--max"), QStringLiteral("1000"),
+                                   QStringLiteral("--civ"), name, QStringLiteral("-o"), png, save});
+        EXPECT_EQ(render.exitCode, 0) << render.err.constData();
+        EXPECT_EQ(QImage(png), QImage(none));
+    }
 }
 
 TEST_F(CliCivs, HistoryCivTakesANameInAnyCase)

@@ -112,13 +112,21 @@ TEST_F(Render, ACompressedSaveIsDrawnOverTheReferenceCurve)
     EXPECT_NE(opened, typed);
 }
 
+// Each side is set, whichever the other is: one side left at the designed
+// 540 still gets the other one its size.
 TEST_F(Render, SizeSetsTheClientArea)
 {
-    ASSERT_EQ(runCli({"render", "--size", "800x600", "--max", "1000", "-o", out("big.png")}).exitCode, 0);
-    const QImage image(out("big.png"));
-    ASSERT_EQ(image.size(), QSize(800, 600));
-    EXPECT_TRUE(isBlack(image, 400, 600 - 43));  // the baseline moves with the height
-    EXPECT_TRUE(isBlack(image, 400, 41));
+    for (const QSize size : {QSize(800, 600), QSize(800, 540), QSize(540, 800), QSize(540, 540), QSize(541, 539)}) {
+        const QString text = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_EQ(runCli({"render", "--size", text, "--max", "1000", "-o", out("sized.png")}).exitCode, 0);
+        const QImage image(out("sized.png"));
+        ASSERT_EQ(image.size(), size);
+        // The chart fills what it is given: the baseline moves with the
+        // height, the maximum's line stays at the top.
+        EXPECT_TRUE(isBlack(image, size.width() / 2, size.height() - 43));
+        EXPECT_TRUE(isBlack(image, size.width() / 2, 41));
+    }
 }
 
 TEST_F(Render, WritesChartPngByDefault)

@@ -1,6 +1,8 @@
 // vantorel-cli's own streams and the scale it chooses: render without --max
-// draws saves as vantorel draws them and says which maximum it took, and a
-// successful run says nothing else on stderr.
+// draws saves as vantorel draws them and says which maximum it took, a
+// successful run says nothing else on stderr, and a temporary folder that
+// cannot take a compressed save's image is named in the failure, not the
+// save.
 #include "run_cli.h"
 
 #include <QDir>
@@ -12,9 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <grp.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -187,6 +195,87 @@ TEST_F(Streams, EveryHelpEndsWithANewline)
         EXPECT_EQ(run.exitCode, 0);
         ASSERT_FALSE(run.out.isEmpty());
         EXPECT_TRUE(run.out.endsWith('\n')) << arguments.join(' ').toStdString();
+    }
+}
+
+// A compressed save is decompressed into a private temporary file in TMPDIR
+// before any command reads it. When that file cannot be written, the save
+// is not at fault: every command that reads a save fails with status 1 on a
+// line that names the temporary folder and why, and writes nothing else.
+// The two ways the folder fails hold for root as for anyone: the file size
+// limit stops the file's writes as a full disk does (the signal it would
+// raise is ignored), and a folder the user may not write, which root may,
+// is tried as user 65534.
+TEST_F(Streams, ATemporaryFolderThatCannotTakeTheImageIsNamed)
+{
+    const QString save = Saves + "COTM163_C3C122_01.SAV";
+    const QString tmp = out("tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    const QStringList commands[] = {
+        {"history", save},
+        {"history", "--all", save},
+        {"civs", save},
+        {"decompress", save, out("plain.SAV")},
+        {"render", "--max", "3000", "-o", out("chart.png"), save},
+        {"render", "-o", out("chart.png"), save},
+    };
+    struct Failure {
+        const char *name;
+        std::function<void()> inChild;
+        QString error;
+    } failures[] = {
+        {"a folder the user may not write",
+         [] {
+             if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                 _exit(99);
+         },
+         "cannot make a temporary file to decompress " + save + " into: Permission denied"},
+        {"a full disk",
+         [] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit{4096, 4096};
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         "cannot write the temporary file to decompress " + save + " into: File too large"},
+    };
+    // Others may enter the test's folder (user 65534 must reach the files in
+    // it), but nobody may write the temporary folder but root.
+    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7755)));
+    ASSERT_TRUE(QFile::setPermissions(tmp, QFileDevice::Permissions(0x5555)));
+    // Qt's runtime folder, which render's Qt would otherwise make in TMPDIR.
+    const QString runtime = out("runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFileDevice::Permissions(0x7700)));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", tmp);
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    for (const Failure &failure : failures) {
+        for (const QStringList &command : commands) {
+            SCOPED_TRACE(failure.name + (": " + command.join(' ').toStdString()));
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.setChildProcessModifier(failure.inChild);
+            process.start(QStringLiteral(VANTOREL_CLI), command);
+            ASSERT_TRUE(process.waitForFinished(120000));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), 1);
+            const std::string line = ("vantorel-cli: " + tmp + ": " + failure.error + "\n").toStdString();
+            const std::string err = process.readAllStandardError().toStdString();
+            if (command.first() == "render") {
+                // Qt, which render starts first, may say on its own that
+                // user 65534 has no runtime folder of theirs.
+                EXPECT_TRUE(err.ends_with(line)) << err;
+                EXPECT_EQ(err.find("vantorel-cli: "), err.size() - line.size()) << err;
+            } else {
+                EXPECT_EQ(err, line);
+            }
+            EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+            EXPECT_FALSE(QFile::exists(out("plain.SAV")));
+            EXPECT_FALSE(QFile::exists(out("chart.png")));
+            EXPECT_EQ(QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        }
+        // The full disk is tried in a folder the user may write.
+        ASSERT_TRUE(QFile::setPermissions(tmp, QFileDevice::Permissions(0x7755)));
     }
 }
 

@@ -242,4 +242,22 @@ inline Bytes scoreHistory(int civs, int turns)
     return HistoryWriter().hist(turns).turns(civs, 0, turns).done();
 }
 
+// The rules of an installed game that renames a race: race 6, Russia in the
+// standard rules, is Muscovy here. The other races are unnamed, so the
+// standard names stand for them. As a .biq holds them.
+inline Bytes renamingRules()
+{
+    std::vector<RaceRecord> races(10);
+    races[6] = {"Muscovy", "Muscovites", "Muscovite", "Ivan", 9};
+    return rulesCopy(raceSection(races), "BICX");
+}
+
+// A plain save of a game on the standard rules, which carries none of its
+// own: slot 1 plays race 9 (Japan), slot 2 race 6, which renamingRules()
+// renames; each with scores of its own.
+inline Bytes standardRulesSave()
+{
+    return saveImage(rulesCopy(), {0, 9, 6}, scoreHistory(2, 3));
+}
+
 } // namespace civs

@@ -54,7 +54,10 @@ public:
 
     HistoryWriter &raw(std::string_view text)
     {
-        m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+        // One character at a time: GCC 12 at -O2 takes a range insert into
+        // the still empty vector for an overflow (-Wstringop-overflow).
+        for (char c : text)
+            m_bytes.push_back(uint8_t(c));
         return *this;
     }
     HistoryWriter &bytes(std::initializer_list<uint8_t> list)

@@ -604,6 +604,55 @@ TEST_F(CivNamesInstalledGame, SteamEditionNamesAGameOnTheStandardRules)
 }
 #endif
 
+#ifndef _WIN32
+// Outside Windows, Wine prefixes are among the game's places. The Conquests
+// of one, found through the prefix's registry, renames a race: a game on the standard rules takes that name, and --civ
+// (civToChart, and the table the window and render chart) takes it too,
+// while the standard name no longer names that civilization. A number needs
+// no names.
+TEST_F(CivNamesInstalledGame, AWinePrefixsConquestsNamesWhatCivTakes)
+{
+    const fs::path prefix = home() / "prefix";
+    const Bytes rules = civs::renamingRules();
+    fake::installConquests(prefix, std::string(rules.begin(), rules.end()));
+    setWinePrefix(prefix);
+
+    const Bytes image = civs::standardRulesSave();
+    const std::optional<history::ScoreSection> section = history::readScoreSection(image.data(), image.size());
+    ASSERT_TRUE(section);
+    EXPECT_EQ(rows(civnames::nameCivs(image.data(), image.size(), *section)),
+              (std::vector<Row>{{1, "Japan", Source::Standard}, {2, "Muscovy", Source::Game}}));
+
+    chart::ScoreTable second{};
+    history::fillScoreTable(*section, second, 2);
+    chart::ScoreTable first{};
+    history::fillScoreTable(*section, first, 1);
+    ASSERT_NE(first, second);
+    const struct {
+        const char *civ;
+        std::optional<int32_t> charted;  // nothing: no civilization of the save
+    } cases[] = {
+        {"Muscovy", 2}, {"MUSCOVITES", 2}, {"muscovite", 2}, {"Ivan", 2}, {"2", 2},
+        {"Russia", std::nullopt}, {"Catherine", std::nullopt},
+        {"japan", 1}, {"1", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.civ);
+        const CivChoice choice = civnames::civToChart(image.data(), image.size(), *section, std::string(c.civ));
+        const std::optional<chart::ScoreTable> table = civnames::chartedTableOf(image.data(), image.size(), c.civ);
+        if (c.charted) {
+            EXPECT_EQ(int(choice.outcome), int(CivChoice::Outcome::Found)) << choice.error;
+            EXPECT_EQ(choice.civ, *c.charted);
+            ASSERT_TRUE(table);
+            EXPECT_EQ(*table, *c.charted == 2 ? second : first);
+        } else {
+            EXPECT_EQ(int(choice.outcome), int(CivChoice::Outcome::NotListed));
+            EXPECT_FALSE(table);
+        }
+    }
+}
+#endif
+
 // Picking a civilization as --civ does.
 struct ChoiceCase {
     const char *text;

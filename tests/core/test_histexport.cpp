@@ -3,6 +3,7 @@
 // points are its data, on laid-out histories and on the real saves against
 // their histories walked by hand; the CSV of the same scene agrees with it
 // value for value; names are escaped in both.
+#include "core/csv.h"
 #include "core/histexport.h"
 #include "core/history_writer.h"
 #include "real_images.h"
@@ -222,7 +223,7 @@ Model awkwardModel()
     const std::vector<uint8_t> image = w.done();
     leaders::Leaders players;
     players.humans = 0x2;
-    players.slots[1] = {true, 1, 1, 0x4};
+    players.inSlot[1] = {true, 1, 1, 0x4};
     return histseries::buildModel(*history::readScoreSection(image.data(), image.size()),
                                   {named(1, "Rome, the \"Eternal\""), named(2, "A&B <C> 'D'"), named(3, "Plain")}, players);
 }
@@ -377,11 +378,11 @@ TEST(HistExport, CsvHoldsWhatIsShownAndAgreesWithTheSvg)
     choice.measure = Measure::GameScore;
     choice.share = true;
     const histscene::Scene scene = histscene::buildScene(model, {choice, std::nullopt}, 640, 400, fakeFont);
-    const std::string csv = histexport::csvOf(scene);
-    const auto rows = csvRows(csv);
+    const std::string table = histexport::csvOf(scene);
+    const auto rows = csvRows(table);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0], (std::vector<std::string>{"turn", "year", "civ", "name", "value"}));
-    EXPECT_NE(csv.find("\"Rome, the \"\"Eternal\"\"\""), std::string::npos);
+    EXPECT_NE(table.find("\"Rome, the \"\"Eternal\"\"\""), std::string::npos);
 
     // Row by row: turn order, then civilization order; civilization 3 until turn 4.
     std::map<std::pair<int32_t, int32_t>, std::string> fromCsv;
@@ -415,8 +416,8 @@ TEST(HistExport, CsvHoldsWhatIsShownAndAgreesWithTheSvg)
     EXPECT_EQ(hidden.size(), 1u + 8);
     for (size_t i = 1; i < hidden.size(); ++i)
         EXPECT_EQ(hidden[i][2], "2");
-    EXPECT_EQ(histexport::csvField("plain"), "plain");
-    EXPECT_EQ(histexport::csvField("two\nlines"), "\"two\nlines\"");
+    EXPECT_EQ(csv::field("plain"), "plain");
+    EXPECT_EQ(csv::field("two\nlines"), "\"two\nlines\"");
 }
 
 TEST(HistExport, EmptyHistory)

@@ -46,9 +46,9 @@ Model fourCivs(int32_t turns = 30)
     const std::vector<uint8_t> image = w.done();
     leaders::Leaders players;
     players.humans = 0x2;
-    players.slots[1] = {true, 16, 2, 0x14};
+    players.inSlot[1] = {true, 16, 2, 0x14};
     for (int32_t slot = 2; slot <= 4; ++slot)
-        players.slots[size_t(slot)] = {true, slot, slot + 2, 0};
+        players.inSlot[size_t(slot)] = {true, slot, slot + 2, 0};
     return histseries::buildModel(*history::readScoreSection(image.data(), image.size()),
                                   {named(1, "England"), named(2, "Celts"), named(3, "Mongols"), named(4, "Korea")},
                                   players);

@@ -52,7 +52,7 @@ leaders::Leaders players(std::optional<uint32_t> humans, const std::map<int32_t,
     leaders::Leaders l;
     l.humans = humans;
     for (int32_t slot = 0; slot < 32; ++slot) {
-        leaders::Leader &leader = l.slots[size_t(slot)];
+        leaders::Leader &leader = l.inSlot[size_t(slot)];
         leader.found = true;
         if (contacts.contains(slot) || colours.contains(slot))
             leader.race = slot;

@@ -69,7 +69,7 @@ TEST_P(LeadersRealSave, HumanColoursAndContacts)
     EXPECT_EQ(got.humans, bits({1}));
     for (size_t slot = 0; slot < 32; ++slot) {
         SCOPED_TRACE("slot " + std::to_string(slot));
-        const Leader &leader = got.slots[slot];
+        const Leader &leader = got.inSlot[slot];
         EXPECT_TRUE(leader.found);
         EXPECT_EQ(leader.race, races[slot]);
         ASSERT_TRUE(leader.colour.has_value());
@@ -91,18 +91,18 @@ TEST_P(LeadersRealSave, ContactsAreMutualAndOnlyBetweenPlayers)
     const Leaders got = leaders::readLeaders(image.data(), image.size());
     uint32_t players = 0;
     for (int slot = 1; slot < 32; ++slot)
-        if (got.slots[size_t(slot)].race >= 0)
+        if (got.inSlot[size_t(slot)].race >= 0)
             players |= uint32_t(1) << slot;
     int pairs = 0;
     for (int i = 0; i < 32; ++i) {
-        const uint32_t met = got.slots[size_t(i)].contacts.value_or(0);
+        const uint32_t met = got.inSlot[size_t(i)].contacts.value_or(0);
         EXPECT_EQ(met & ~players, 0u) << "slot " << i << " has met someone who does not play";
         if (!(players >> i & 1)) {
             EXPECT_EQ(met, 0u) << "slot " << i << " does not play";
         }
         for (int j = 0; j < 32; ++j) {
             const bool ij = met >> j & 1;
-            const bool ji = got.slots[size_t(j)].contacts.value_or(0) >> i & 1;
+            const bool ji = got.inSlot[size_t(j)].contacts.value_or(0) >> i & 1;
             EXPECT_EQ(ij, ji) << i << " and " << j;
             pairs += ij;
         }
@@ -146,7 +146,7 @@ TEST_P(LeadersRealSave, WarAndReputationOnlyBetweenPlayersWhoHaveMet)
     ASSERT_EQ(tags.size(), 32u);
     int wars = 0, records = 0;
     for (size_t i = 0; i < 32; ++i) {
-        const uint32_t met = got.slots[i].contacts.value_or(0);
+        const uint32_t met = got.inSlot[i].contacts.value_or(0);
         for (size_t j = 1; j < 32; ++j) {
             const bool atWar = image[tags[i] + 3356 + j] != 0;
             const bool kept = std::any_of(image.begin() + std::ptrdiff_t(tags[i] + 412 + 76 * j),
@@ -179,14 +179,14 @@ TEST_P(LeadersRealSave, ColoursFollowTheGamesOwnRule)
         {0, 0}, {1, 1}, {3, 3}, {10, 10}, {1, 13}, {6, 6}, {9, 9}, {5, 15}, {5, 5}, {4, 11}, {7, 7}, {8, 12}, {10, 14}, {4, 4}, {3, 16}, {8, 8}, {2, 2}, {3, 26}, {5, 20}, {8, 31}, {2, 18}, {4, 25}, {7, 30}, {9, 11}, {6, 19}, {5, 20}, {14, 27}, {2, 18}, {8, 17}, {11, 1}, {7, 8}, {6, 5}};
     std::multiset<int32_t> defaults;
     for (int slot = 1; slot < 32; ++slot)
-        if (const int32_t race = got.slots[size_t(slot)].race; race >= 0)
+        if (const int32_t race = got.inSlot[size_t(slot)].race; race >= 0)
             defaults.insert(raceColours[size_t(race)].first);
     for (int slot = 1; slot < 32; ++slot) {
-        const int32_t race = got.slots[size_t(slot)].race;
+        const int32_t race = got.inSlot[size_t(slot)].race;
         if (race < 0)
             continue;
         const auto [own, unique] = raceColours[size_t(race)];
-        EXPECT_EQ(got.slots[size_t(slot)].colour, defaults.count(own) > 1 ? unique : own) << "slot " << slot;
+        EXPECT_EQ(got.inSlot[size_t(slot)].colour, defaults.count(own) > 1 ? unique : own) << "slot " << slot;
     }
 }
 
@@ -233,12 +233,12 @@ TEST(Leaders, ReadsEveryPlayerOfALaidOutSave)
         {{1, 16, 2, {2, 3}}, {2, 21, 25, {1}}, {3, 17, 3, {1}}, {5, 4, 31, {}}}, bits({1, 3}));
     const Leaders got = read(image);
     EXPECT_EQ(got.humans, bits({1, 3}));
-    EXPECT_EQ(got.slots[1], (Leader{true, 16, 2, bits({2, 3})}));
-    EXPECT_EQ(got.slots[2], (Leader{true, 21, 25, bits({1})}));
-    EXPECT_EQ(got.slots[3], (Leader{true, 17, 3, bits({1})}));
-    EXPECT_EQ(got.slots[4], (Leader{true, -1, 0, 0}));
-    EXPECT_EQ(got.slots[5], (Leader{true, 4, 31, 0}));
-    EXPECT_EQ(got.slots[31], (Leader{true, -1, 0, 0}));
+    EXPECT_EQ(got.inSlot[1], (Leader{true, 16, 2, bits({2, 3})}));
+    EXPECT_EQ(got.inSlot[2], (Leader{true, 21, 25, bits({1})}));
+    EXPECT_EQ(got.inSlot[3], (Leader{true, 17, 3, bits({1})}));
+    EXPECT_EQ(got.inSlot[4], (Leader{true, -1, 0, 0}));
+    EXPECT_EQ(got.inSlot[5], (Leader{true, 4, 31, 0}));
+    EXPECT_EQ(got.inSlot[31], (Leader{true, -1, 0, 0}));
 }
 
 // Bit 0 of a contact is the contact: the real saves hold 1, 5 and 29 there.
@@ -254,7 +254,7 @@ TEST(Leaders, ContactIsBitZeroOfItsNumber)
         leads::Player player{1, 16, 2, {7, 31}};
         player.contactValue = c.value;
         const Leaders got = read(leads::saveImage({player}, bits({1})));
-        EXPECT_EQ(got.slots[1].contacts, c.met ? bits({7, 31}) : 0u);
+        EXPECT_EQ(got.inSlot[1].contacts, c.met ? bits({7, 31}) : 0u);
     }
 }
 
@@ -267,9 +267,9 @@ TEST(Leaders, OtherLayoutsGiveTheRaceAlone)
         leads::Player odd{2, 21, 25, {1}};
         odd.length = length;
         const Leaders got = read(leads::saveImage({{1, 16, 2, {2}}, odd, {3, 17, 3, {1}}}, bits({1})));
-        EXPECT_EQ(got.slots[1], (Leader{true, 16, 2, bits({2})}));
-        EXPECT_EQ(got.slots[2], (Leader{true, 21, std::nullopt, std::nullopt}));
-        EXPECT_EQ(got.slots[3], (Leader{true, 17, 3, bits({1})}));
+        EXPECT_EQ(got.inSlot[1], (Leader{true, 16, 2, bits({2})}));
+        EXPECT_EQ(got.inSlot[2], (Leader{true, 21, std::nullopt, std::nullopt}));
+        EXPECT_EQ(got.inSlot[3], (Leader{true, 17, 3, bits({1})}));
     }
 }
 
@@ -282,20 +282,20 @@ TEST(Leaders, ImageCutShortEndsTheWalk)
 
     civs::Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(slotTwoEnd));
     Leaders got = read(cut);
-    EXPECT_EQ(got.slots[2], (Leader{true, 21, 25, bits({1})}));
-    EXPECT_FALSE(got.slots[3].found);
+    EXPECT_EQ(got.inSlot[2], (Leader{true, 21, 25, bits({1})}));
+    EXPECT_FALSE(got.inSlot[3].found);
 
     cut.pop_back();
     got = read(cut);
-    EXPECT_EQ(got.slots[1], (Leader{true, 16, 2, bits({2})}));
-    EXPECT_EQ(got.slots[2], (Leader{true, 21, std::nullopt, std::nullopt}));
-    EXPECT_FALSE(got.slots[3].found);
+    EXPECT_EQ(got.inSlot[1], (Leader{true, 16, 2, bits({2})}));
+    EXPECT_EQ(got.inSlot[2], (Leader{true, 21, std::nullopt, std::nullopt}));
+    EXPECT_FALSE(got.inSlot[3].found);
 
     // Cut inside slot 2's head: it is not found at all.
     cut.resize(leads::leadAt(2) + 15);
     got = read(cut);
-    EXPECT_TRUE(got.slots[1].found);
-    EXPECT_FALSE(got.slots[2].found);
+    EXPECT_TRUE(got.inSlot[1].found);
+    EXPECT_FALSE(got.inSlot[2].found);
 }
 
 TEST(Leaders, MissingSlotEndsTheWalk)
@@ -303,9 +303,9 @@ TEST(Leaders, MissingSlotEndsTheWalk)
     civs::Bytes image = leads::saveImage({{1, 16, 2, {2}}, {2, 21, 25, {1}}, {3, 17, 3, {1}}}, bits({1}));
     civs::putInt32(image, leads::leadAt(2) + 8, 7);  // slot 2's record now says slot 7
     const Leaders got = read(image);
-    EXPECT_TRUE(got.slots[1].found);
+    EXPECT_TRUE(got.inSlot[1].found);
     for (size_t slot = 2; slot < 32; ++slot)
-        EXPECT_FALSE(got.slots[slot].found) << slot;
+        EXPECT_FALSE(got.inSlot[slot].found) << slot;
 }
 
 // A length past the image's end is no record to walk by: the reader takes
@@ -315,8 +315,8 @@ TEST(Leaders, LengthPastTheImageStopsAfterTheHead)
     civs::Bytes image = leads::saveImage({{1, 16, 2, {2}}, {2, 21, 25, {1}}}, bits({1}));
     civs::putInt32(image, leads::leadAt(1) + 4, 0x7FFFFFFF);
     const Leaders got = read(image);
-    EXPECT_EQ(got.slots[1], (Leader{true, 16, std::nullopt, std::nullopt}));
-    EXPECT_FALSE(got.slots[2].found);
+    EXPECT_EQ(got.inSlot[1], (Leader{true, 16, std::nullopt, std::nullopt}));
+    EXPECT_FALSE(got.inSlot[2].found);
 }
 
 TEST(Leaders, HumansNeedTheGameSectionWhole)

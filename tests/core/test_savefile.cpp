@@ -22,6 +22,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -454,21 +456,87 @@ TEST_F(CompressedLoad, PlainLoadsAndRefusalsNeedNoTemporaryFile)
     EXPECT_EQ(load(m_files.path()).form, save::SaveForm::Unreadable);
 }
 
-// The temporary file goes where TMPDIR says, and nowhere else: with TMPDIR
-// pointing at a folder that does not exist, a compressed save cannot be
-// decoded, while a plain one still loads.
+// The temporary file goes where TMPDIR says, and nowhere else. A TMPDIR in
+// which no file can be made (a folder that is not there, a file) fails the
+// load of a compressed save, naming that folder and why, and not the save:
+// nothing of the save is used. A plain save still loads.
 using TemporaryFile = PrivateTmpdir;
 
-TEST_F(TemporaryFile, FollowsTmpdir)
+TEST_F(TemporaryFile, FollowsTmpdirAndNamesItWhenNoFileCanBeMadeThere)
 {
-    TmpdirOverride tmpdir(m_tmp.path() / "gone");
-    const save::SaveImage compressed = save::openSaveImage(savePath("COTM163_C3C122_01.SAV"));
-    EXPECT_EQ(compressed.form, save::SaveForm::Compressed);
-    EXPECT_FALSE(compressed.complete);
-    EXPECT_NE(compressed.error.find("temporary"), std::string::npos) << compressed.error;
-    EXPECT_TRUE(compressed.bytes.empty());
-    EXPECT_EQ(save::openSaveImage(savePath("unc-test.sav")).form, save::SaveForm::Plain);
+    const fs::path file = m_tmp.path() / "a file";
+    writeFile(file, {'x'});
+    const std::string save = savePath("COTM163_C3C122_01.SAV");
+    const struct {
+        fs::path tmpdir;
+        const char *reason;  // the C library's, where it is known on every system
+    } cases[] = {
+        {m_tmp.path() / "gone", "No such file or directory"},
+        {file, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tmpdir);
+        TmpdirOverride tmpdir(c.tmpdir);
+        const save::SaveImage compressed = save::openSaveImage(save);
+        EXPECT_EQ(compressed.form, save::SaveForm::Unreadable);
+        EXPECT_EQ(compressed.fault, save::SaveFault::TempFile);
+        EXPECT_FALSE(compressed.complete);
+        EXPECT_TRUE(compressed.bytes.empty());
+        // The folder as the system gave it, trailing separator and all.
+        EXPECT_EQ(fs::path(compressed.tempFolder).lexically_normal(), c.tmpdir.lexically_normal());
+        EXPECT_EQ(save::failedFile(compressed, save), compressed.tempFolder);
+        const std::string text = "cannot make a temporary file to decompress " + save + " into: ";
+        EXPECT_EQ(compressed.error.substr(0, text.size()), text);
+        if (c.reason)
+            EXPECT_EQ(compressed.error, text + c.reason);
+#ifndef _WIN32
+        else
+            EXPECT_EQ(compressed.error, text + "Not a directory");
+#endif
+        EXPECT_EQ(save::saveFailureText(compressed), compressed.error);
+        EXPECT_EQ(save::openSaveImage(savePath("unc-test.sav")).form, save::SaveForm::Plain);
+    }
+    // Any other failure is the save's own.
+    const save::SaveImage missing = save::openSaveImage(coreName(m_tmp.path() / "missing.SAV"));
+    EXPECT_EQ(save::failedFile(missing, "missing.SAV"), "missing.SAV");
+    fs::remove(file);
 }
+
+#ifndef _WIN32
+// A disk that fills while the image is written: the file size limit stops
+// the writes as a full disk does, the signal it would raise ignored. The
+// save is whole, and the failure names the temporary folder.
+TEST_F(TemporaryFile, ADiskThatFillsNamesTheTemporaryFolder)
+{
+    const std::string save = savePath("COTM163_C3C122_01.SAV");
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    for (const rlim_t limit : {rlim_t(0), rlim_t(4096), rlim_t(2951002)}) {
+        SCOPED_TRACE(limit);
+        rlimit small = old;
+        small.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const save::SaveImage image = save::openSaveImage(save);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+        EXPECT_EQ(image.form, save::SaveForm::Unreadable);
+        EXPECT_EQ(image.fault, save::SaveFault::TempFile);
+        EXPECT_TRUE(image.bytes.empty());
+        EXPECT_EQ(image.tempFolder, coreName(m_tmp.path()));
+        EXPECT_EQ(image.error, "cannot write the temporary file to decompress " + save + " into: File too large");
+        EXPECT_EQ(save::failedFile(image, save), coreName(m_tmp.path()));
+    }
+    std::signal(SIGXFSZ, oldSignal);
+    // One byte more holds the image.
+    rlimit enough = old;
+    enough.rlim_cur = 2951003;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &enough), 0);
+    const save::SaveImage whole = save::openSaveImage(save);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    EXPECT_TRUE(whole.complete) << whole.error;
+    EXPECT_EQ(whole.bytes.size(), 2951003u);
+}
+#endif
 
 // A "temp.dat" of the user's, in the folder the program runs in and next to
 // the save, is left byte for byte as it was, and no other file appears there.

@@ -114,6 +114,22 @@ inline void linkDriveC(const fs::path &prefix)
     ASSERT_FALSE(error) << error.message();
 }
 
+// A 64-bit prefix in which Conquests is installed as its installer leaves
+// it: the key of the prefix's 32-bit view naming C:\Games\Civ3\Conquests,
+// the C: drive, and that folder with its Saves and `rules` (the bytes of a
+// .biq) as conquests.biq. Returns the Conquests folder.
+inline fs::path installConquests(const fs::path &prefix, const std::string &rules)
+{
+    linkDriveC(prefix);
+    const fs::path conquests = prefix / "drive_c" / "Games" / "Civ3" / "Conquests";
+    makeFolder(conquests / "Saves");
+    writeFile(conquests / "conquests.biq", rules);
+    writeFile(prefix / "system.reg",
+              systemReg(Arch::Win64, keySection("Software\\\\Wow6432Node\\\\Infogrames\\\\Conquests",
+                                                "\"install_path\"=\"C:\\\\Games\\\\Civ3\\\\Conquests\"\n")));
+    return conquests;
+}
+
 // Each case runs with a home folder of its own and no WINEPREFIX, unless it
 // sets one; both are put back afterwards.
 class TempHome : public ::testing::Test {

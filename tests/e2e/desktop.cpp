@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace e2e {
@@ -29,7 +30,9 @@ constexpr QRect ClearRect{224, 8, 75, 25};
 // The text cursor stands right of the right-aligned text.
 constexpr QRect CursorRect{148, 13, 5, 16};
 
-constexpr int DesignedClient = 540;
+// How long a start-up may take on a cold, loaded machine: the first
+// programs on it build the font caches.
+constexpr int StartUpMs = 60000;
 const QString MainTitle = QStringLiteral("^Vantorel v.01$");
 const QString DialogTitle = QStringLiteral("^Open$");
 
@@ -48,6 +51,16 @@ void endWithTheTest(QProcess &process)
     process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
+
+QString artifactFolder()
+{
+    const QString folder = QStringLiteral(VANTOREL_E2E_ARTIFACTS);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
 bool pollUntil(int timeoutMs, const std::function<bool()> &done)
 {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -59,15 +72,6 @@ bool pollUntil(int timeoutMs, const std::function<bool()> &done)
         pause(50);
     }
 }
-
-QString artifactFolder()
-{
-    const QString folder = QStringLiteral(VANTOREL_E2E_ARTIFACTS);
-    QDir().mkpath(folder);
-    return folder;
-}
-
-} // namespace
 
 QString missingTools()
 {
@@ -158,19 +162,36 @@ QString Desktop::startServers()
     m_environment.insert(QStringLiteral("HOME"), m_home.path());
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
 
+    // openbox claims the display (wmctrl -m answers) long before it can
+    // manage a window: it reads its configuration, loads its theme's fonts
+    // (seconds on a machine whose font caches are still empty), grabs the
+    // keys it binds (alt+F4) and takes the windows already there, and only
+    // then reads events as they come. A window mapped in between can stay
+    // unmapped for good, its request left unread in openbox's own queue
+    // until some other event wakes it, and a key can go unanswered the same
+    // way. openbox runs its --startup command once all of that is done,
+    // right before its event loop: the file that command makes is the sign
+    // that the window manager handles windows and keys.
+    const QString startedFile = m_home.filePath(QStringLiteral("openbox-started"));
+    QFile::remove(startedFile);
     endWithTheTest(m_windowManager);
     m_windowManager.setProcessEnvironment(m_environment);
     m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_windowManager.start(QStringLiteral("openbox"), {});
+    m_windowManager.start(QStringLiteral("openbox"),
+                          {QStringLiteral("--startup"), QStringLiteral("touch '%1'").arg(startedFile)});
     if (!m_windowManager.waitForStarted(10000))
         return QStringLiteral("openbox did not start");
-    if (!pollUntil(15000, [this] { return run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).has_value(); }))
-        return QStringLiteral("openbox did not take the display %1 (%2, exit code %3): %4")
-                      .arg(m_display)
-                      .arg(m_windowManager.state() == QProcess::Running ? QStringLiteral("running")
-                                                                         : QStringLiteral("ended"))
-                      .arg(m_windowManager.exitCode())
-                      .arg(QString::fromLocal8Bit(m_windowManager.readAll()));
+    const bool ready = pollUntil(StartUpMs, [&] {
+        // Without an event loop QProcess learns of the end only when asked.
+        return QFileInfo::exists(startedFile) || m_windowManager.waitForFinished(0)
+            || m_windowManager.state() != QProcess::Running;
+    });
+    if (!ready || !QFileInfo::exists(startedFile))
+        return QStringLiteral("openbox did not take the display %1 (%2, exit code %3)")
+            .arg(m_display)
+            .arg(m_windowManager.state() == QProcess::Running ? QStringLiteral("running")
+                                                               : QStringLiteral("ended"))
+            .arg(m_windowManager.exitCode());
     return {};
 }
 
@@ -251,38 +272,25 @@ Vantorel::Vantorel(Desktop &desktop, const QStringList &arguments, const QString
     // event loop of ours drains.
     static int started = 0;
     m_process.setStandardOutputFile(QProcess::nullDevice());
-    QString window;
-    bool shown = false;
-    // Now and then openbox, just started, never maps a window it was asked
-    // to (both it and the program sit idle in their loops, the window
-    // unmanaged). A program that fails to show its window fails every
-    // attempt; a lost map request does not come back on a second start.
-    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-        if (attempt > 0) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-        m_stderrPath = QStringLiteral("%1/vantorel-%2.stderr").arg(desktop.home()).arg(++started);
-        m_process.setStandardErrorFile(m_stderrPath);
-        m_process.start(program.isEmpty() ? QStringLiteral(VANTOREL_BIN) : program, arguments);
-        if (!m_process.waitForStarted(10000)) {
-            fail(QStringLiteral("vantorel did not start"));
-            return;
-        }
-        shown = pollUntil(20000, [&] {
-            const auto ids = m_desktop.run(QStringLiteral("xdotool"),
-                                           {QStringLiteral("search"), QStringLiteral("--all"),
-                                            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                            QString::number(pid()), QStringLiteral("--name"),
-                                            title.isEmpty() ? MainTitle : title});
-            if (!ids)
-                return !running();
-            window = QString::fromLatin1(ids->split('\n').constFirst());
-            return true;
-        });
-        if (shown && window.isEmpty())
-            break;  // the program ended: no second start hides that
+    m_stderrPath = QStringLiteral("%1/vantorel-%2.stderr").arg(desktop.home()).arg(++started);
+    m_process.setStandardErrorFile(m_stderrPath);
+    m_process.start(program.isEmpty() ? QStringLiteral(VANTOREL_BIN) : program, arguments);
+    if (!m_process.waitForStarted(10000)) {
+        fail(QStringLiteral("vantorel did not start"));
+        return;
     }
+    QString window;
+    const bool shown = pollUntil(StartUpMs, [&] {
+        const auto ids = m_desktop.run(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--all"),
+                                        QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                        QString::number(pid()), QStringLiteral("--name"),
+                                        title.isEmpty() ? MainTitle : title});
+        if (!ids)
+            return !running();
+        window = QString::fromLatin1(ids->split('\n').constFirst());
+        return true;
+    });
     if (!shown || window.isEmpty()) {
         const auto windows = m_desktop.run(QStringLiteral("wmctrl"), {QStringLiteral("-l"), QStringLiteral("-p")});
         const auto tree = m_desktop.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
@@ -308,11 +316,12 @@ Vantorel::Vantorel(Desktop &desktop, const QStringList &arguments, const QString
                                           .right(4000)));
         return;
     }
-    take(window);
+    take(window, m_designed);
 }
 
-bool Vantorel::take(const QString &window)
+bool Vantorel::take(const QString &window, QSize designed)
 {
+    m_designed = designed;
     m_window = window;
     const auto geometry = m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), m_window});
     const QRegularExpression size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
@@ -325,14 +334,15 @@ bool Vantorel::take(const QString &window)
     // and, in a frame the program draws itself, within the frame's border:
     // as wide at the sides as at the bottom, with the caption on top, as
     // tall as the menu bar.
-    const int border = (match.captured(1).toInt() - DesignedClient) / 2;
-    const int top = match.captured(2).toInt() - DesignedClient - border;
+    const int border = (match.captured(1).toInt() - designed.width()) / 2;
+    const int top = match.captured(2).toInt() - designed.height() - border;
     m_frame = QMargins(border, top, border, border);
     m_menuHeight = border == 0 ? top : (top - border) / 2;
+    m_steady = visibleWindows();
     return xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
 }
 
-bool Vantorel::attach(const QString &title, int timeoutMs)
+bool Vantorel::attach(const QString &title, int timeoutMs, QSize designed)
 {
     QString window;
     const bool shown = pollUntil(timeoutMs, [&] {
@@ -346,7 +356,16 @@ bool Vantorel::attach(const QString &title, int timeoutMs)
     });
     if (!shown)
         return fail(QStringLiteral("no window titled %1 came up").arg(title));
-    return take(window);
+    return take(window, designed);
+}
+
+bool Vantorel::shows(const QString &pattern)
+{
+    return m_desktop
+        .run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"),
+                                         QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                         QString::number(pid()), QStringLiteral("--name"), pattern})
+        .has_value();
 }
 
 Vantorel::~Vantorel()
@@ -444,6 +463,12 @@ bool Vantorel::click(int x, int y)
                 QStringLiteral("1")});
 }
 
+bool Vantorel::mouseMove(int x, int y)
+{
+    return xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
+                QString::number(x + m_frame.left()), QString::number(y + m_frame.top())});
+}
+
 bool Vantorel::activate()
 {
     if (!xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window}))
@@ -530,67 +555,125 @@ bool Vantorel::clickOpenButton()
     return click(clientSize().width() - OpenButtonFromRight, 20);
 }
 
-bool Vantorel::menuOpen()
+QStringList Vantorel::visibleWindows()
 {
-    // "File" opens with the mouse; Down then picks its first command.
+    const auto ids = m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"),
+                                                               QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                               QString::number(pid())});
+    return QString::fromLatin1(ids.value_or(QByteArray())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool Vantorel::openFileMenu()
+{
+    // "File" opens with the mouse. The keys that follow are the menu's once
+    // it is on the screen, a window of the program's own.
+    const QStringList before = visibleWindows();
     if (!click(15, -m_menuHeight / 2))
         return false;
-    pause(300);
-    return key(QStringLiteral("Down Return"));
+    const bool open = pollUntil(10000, [&] {
+        const QStringList now = visibleWindows();
+        return std::any_of(now.begin(), now.end(), [&](const QString &w) { return !before.contains(w); });
+    });
+    return open || fail(QStringLiteral("the File menu did not open"));
+}
+
+bool Vantorel::menuOpen()
+{
+    // Down picks the menu's first command.
+    return openFileMenu() && key(QStringLiteral("Down Return"));
 }
 
 bool Vantorel::menuExit()
 {
     // Up from the closed-over menu picks its last command, Exit.
-    if (!click(15, -m_menuHeight / 2))
-        return false;
-    pause(300);
-    return key(QStringLiteral("Up Return"));
+    return openFileMenu() && key(QStringLiteral("Up Return"));
 }
 
-bool Vantorel::waitForWindow(const QString &namePattern, bool visible, int timeoutMs)
+bool Vantorel::openMenu(int index)
 {
-    return pollUntil(timeoutMs, [&] {
-        const bool there = m_desktop
-                               .run(QStringLiteral("xdotool"),
-                                    {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--pid"), QString::number(pid()), QStringLiteral("--name"),
-                                     namePattern})
-                               .has_value();
-        return there == visible;
+    if (!openFileMenu())
+        return false;
+    for (int i = 0; i < index; ++i) {
+        // Each menu is a window of its own: Right has moved on once the
+        // menu before it is gone and another is up.
+        const QStringList before = visibleWindows();
+        if (!key(QStringLiteral("Right")))
+            return false;
+        const bool moved = pollUntil(10000, [&] {
+            const QStringList now = visibleWindows();
+            return now != before && now.size() == before.size();
+        });
+        if (!moved)
+            return fail(QStringLiteral("menu %1 did not open").arg(i + 1));
+    }
+    return true;
+}
+
+bool Vantorel::waitForDialog(bool open, const QString &title)
+{
+    const QString dialogTitle = title.isEmpty() ? DialogTitle : title;
+    return pollUntil(StartUpMs, [&] {
+        const auto ids = m_desktop.run(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--all"),
+                                        QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                        QString::number(pid()), QStringLiteral("--name"), dialogTitle});
+        if (open) {
+            // Keys go where the keyboard's focus is, which reaches the
+            // dialog a moment after it shows.
+            const auto focus = m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+            return ids && focus
+                && QString::fromLatin1(*ids).split(QLatin1Char('\n')).contains(QString::fromLatin1(focus->trimmed()));
+        }
+        // The dialog is gone once the program shows its window alone: the
+        // popup list of names that the dialog's completion shows may stay up
+        // a moment longer, and a click while it is up only closes it.
+        // Nor does the window manager hold on to the dialog any more, and
+        // the keyboard's focus is back in the window.
+        if (ids)
+            return false;
+        const QStringList visible = visibleWindows();
+        if (!visible.contains(m_window)
+            || std::any_of(visible.begin(), visible.end(), [&](const QString &w) { return !m_steady.contains(w); }))
+            return false;
+        const QStringList titles = windows();
+        const QRegularExpression dialogName(dialogTitle);
+        if (std::any_of(titles.begin(), titles.end(), [&](const QString &t) { return dialogName.match(t).hasMatch(); }))
+            return false;
+        const auto focus = m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+        return focus && QString::fromLatin1(focus->trimmed()) == m_window;
     });
 }
 
-bool Vantorel::dialogChoose(const QString &path)
+bool Vantorel::dialogChoose(const QString &path, const QString &title)
 {
-    if (!waitForWindow(DialogTitle, true, 20000))
+    if (!waitForDialog(true, title))
         return fail(QStringLiteral("the file dialog did not come up"));
     // The name field has the focus, holding the last choice selected.
     if (!key(QStringLiteral("ctrl+a")) || !type(path) || !key(QStringLiteral("Return")))
         return false;
-    if (!waitForWindow(DialogTitle, false, 20000))
+    if (!waitForDialog(false, title))
         return fail(QStringLiteral("the file dialog did not close after Return"));
     return true;
 }
 
-bool Vantorel::dialogCancel()
+bool Vantorel::dialogCancel(const QString &title)
 {
-    if (!waitForWindow(DialogTitle, true, 20000))
+    if (!waitForDialog(true, title))
         return fail(QStringLiteral("the file dialog did not come up"));
     if (!key(QStringLiteral("Escape")))
         return false;
-    if (!waitForWindow(DialogTitle, false, 20000))
+    if (!waitForDialog(false, title))
         return fail(QStringLiteral("the file dialog did not close after Escape"));
     return true;
 }
 
-bool Vantorel::dialogAccept()
+bool Vantorel::dialogAccept(const QString &title)
 {
-    if (!waitForWindow(DialogTitle, true, 20000))
+    if (!waitForDialog(true, title))
         return fail(QStringLiteral("the file dialog did not come up"));
     if (!key(QStringLiteral("Return")))
         return false;
-    if (!waitForWindow(DialogTitle, false, 20000))
+    if (!waitForDialog(false, title))
         return fail(QStringLiteral("the file dialog did not close after Return"));
     return true;
 }
@@ -599,7 +682,7 @@ bool Vantorel::waitForClientSize(bool maximized, int timeoutMs)
 {
     return pollUntil(timeoutMs, [&] {
         const QSize size = clientSize();
-        return maximized ? size.width() > DesignedClient : size == QSize(DesignedClient, DesignedClient);
+        return maximized ? size.width() > m_designed.width() : size == m_designed;
     });
 }
 

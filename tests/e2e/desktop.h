@@ -21,11 +21,16 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace e2e {
+
+// Asks `done` every 50 ms until it says yes (true) or the time is up
+// (false): what the tests wait for is always a condition.
+bool pollUntil(int timeoutMs, const std::function<bool()> &done);
 
 // What the tests need of the machine; empty when everything is there,
 // otherwise a sentence naming what is missing.
@@ -49,6 +54,7 @@ public:
     // Sets a variable for every program started on this desktop from now
     // on, the program under test and the tools alike (Wine's WINEPREFIX).
     void setVariable(const QString &name, const QString &value) { m_environment.insert(name, value); }
+    void removeVariable(const QString &name) { m_environment.remove(name); }
     // The environment of the program under test: the above, on the xcb
     // platform.
     QProcessEnvironment programEnvironment() const;
@@ -90,8 +96,12 @@ public:
     bool started() const { return !m_window.isEmpty(); }
     // Waits for a visible window of the program whose title matches
     // `title` and takes it as the window the actions go to: the main
-    // window, say, once a message box that came before it is answered.
-    bool attach(const QString &title, int timeoutMs = 20000);
+    // window, say, once a message box that came before it is answered, or
+    // the Histograph, which opens with a client area of 960x600.
+    bool attach(const QString &title, int timeoutMs = 20000, QSize designed = QSize(540, 540));
+    // Whether a window of the program whose title matches `pattern` is on
+    // the screen now: a tooltip's window is titled with its text.
+    bool shows(const QString &pattern);
     // Whether the process is still there.
     bool running();
     QString failure() const { return m_failure; }
@@ -118,6 +128,8 @@ public:
     bool paste(const QString &text);
     // A left click at client-area pixel (x, y).
     bool click(int x, int y);
+    // The pointer moved to client-area pixel (x, y), no button down.
+    bool mouseMove(int x, int y);
 
     // Gives the window the focus, as clicking its title does.
     bool activate();
@@ -138,13 +150,18 @@ public:
     // the arrow keys as a user does.
     bool menuOpen();
     bool menuExit();
+    // Opens the menu bar's menu `index` (0 is File, 1 the next, ...), with
+    // the mouse on File and then Right, as a user walks the menu bar; the
+    // keys that follow are the menu's.
+    bool openMenu(int index);
 
-    // The real file dialog: waits for it, then types the path and presses
+    // The real file dialog, by default the Open dialog (a save dialog's
+    // title is "^Save As$"): waits for it, then types the path and presses
     // Return, or presses Escape. Either way waits until it is gone.
-    bool dialogChoose(const QString &path);
-    bool dialogCancel();
+    bool dialogChoose(const QString &path, const QString &title = {});
+    bool dialogCancel(const QString &title = {});
     // Presses Return in the dialog as it opened: takes the name it offers.
-    bool dialogAccept();
+    bool dialogAccept(const QString &title = {});
 
     // What the window manager does: maximize, restore, the close box.
     bool maximize();
@@ -162,8 +179,13 @@ public:
 
 private:
     bool xdo(const QStringList &arguments);
-    bool waitForWindow(const QString &namePattern, bool visible, int timeoutMs);
-    bool take(const QString &window);
+    // The X ids of the program's windows on the screen: the main window,
+    // and a menu, a dialog or a message box while one is up.
+    QStringList visibleWindows();
+    bool openFileMenu();
+    // Waits until the file dialog is up with the keyboard's focus, or gone.
+    bool waitForDialog(bool open, const QString &title);
+    bool take(const QString &window, QSize designed);
     bool waitForClientSize(bool maximized, int timeoutMs);
     bool fail(const QString &why);
 
@@ -171,6 +193,8 @@ private:
     QProcess m_process;
     QString m_stderrPath;  // where its stderr goes
     QString m_window;    // X id of the main window, as xdotool prints it
+    QSize m_designed{540, 540};  // the client area it opens with
+    QStringList m_steady;  // the program's windows that stay up, as they were when it was taken
     QMargins m_frame;    // the X window around the client area: menu bar, and a frame of the program's own
     int m_menuHeight = 0;  // the menu bar's, just above the client area
     QString m_failure;

@@ -2,7 +2,8 @@
 // window shows what vantorel-cli render draws for the same saves (both choose
 // the scale that fits them), a save that cannot be read is named on stderr
 // while the window opens, and --help, --version and a wrong option end the
-// program before any window with the status they promise.
+// program before any window with the status they promise. Where nothing is
+// wrong, nothing is written to stderr, even without XDG_RUNTIME_DIR.
 #include "desktop.h"
 
 #include <gtest/gtest.h>
@@ -79,11 +80,11 @@ TEST(CommandLineErrors, HelpVersionAndAWrongOptionEndBeforeAnyWindow)
         const char *out;  // what stdout begins with
         const char *err;  // what stderr holds
     } cases[] = {
-        {{QStringLiteral("--help")}, 0, "Usage: vantorel [--max N] [--civ N|NAME] [SAVE...]\n       vantorel [--max N] --follow [FOLDER]\n", ""},
+        {{QStringLiteral("--help")}, 0, "Usage: vantorel [--max N] [--civ N|NAME] [--histograph SAVE [--met]] [SAVE...]\n       vantorel [--max N] --follow [FOLDER]\n", ""},
         {{QStringLiteral("--version")}, 0, "vantorel ", ""},
         // Qt takes its own options first; ours are read from what is left.
         {{QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("--bogus")}, 2, "",
-         "vantorel: Unknown option 'bogus'.\nUsage: vantorel [--max N] [--civ N|NAME] [SAVE...]\n       vantorel [--max N] --follow [FOLDER]\n"},
+         "vantorel: Unknown option 'bogus'.\nUsage: vantorel [--max N] [--civ N|NAME] [--histograph SAVE [--met]] [SAVE...]\n       vantorel [--max N] --follow [FOLDER]\n"},
     };
     for (const Case &c : cases) {
         QProcess process;
@@ -95,6 +96,47 @@ TEST(CommandLineErrors, HelpVersionAndAWrongOptionEndBeforeAnyWindow)
         const QByteArray out = process.readAllStandardOutput();
         EXPECT_TRUE(out.startsWith(c.out)) << out.toStdString();
         EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()), QString::fromLatin1(c.err));
+    }
+}
+
+// Under sudo, over ssh and on some desktops XDG_RUNTIME_DIR is unset, and
+// Qt says so on stderr at every start. The window keeps that line to
+// itself, and only that one: a save it cannot read is still named, and a
+// message of Qt's that reports a real fault still comes through.
+TEST(QuietWindow, WithoutARuntimeFolderStderrHoldsOnlyWhatIsWrong)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
+    desktop.removeVariable(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QString missing = desktop.home() + QStringLiteral("/missing.SAV");
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        QString err;  // all of stderr, or with `contains`, a part of it
+        bool contains;
+    } cases[] = {
+        {"nothing wrong", {}, QString(), false},
+        {"saves that are good", {save("COTM162_C3C122_01.SAV"), save("unc-test.sav")}, QString(), false},
+        {"a save it cannot read",
+         {missing},
+         QStringLiteral("vantorel: %1: cannot be read: No such file or directory\n").arg(missing),
+         false},
+        {"a style Qt does not have", {QStringLiteral("-style"), QStringLiteral("NoSuchStyle")},
+         QStringLiteral("invalid style override 'NoSuchStyle'"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Vantorel app(desktop, c.arguments);
+        ASSERT_TRUE(app.started()) << app.failure().toStdString();
+        ASSERT_TRUE(app.menuExit()) << app.failure().toStdString();
+        EXPECT_TRUE(e2e::endsWithZero(app));
+        const QString err = QString::fromLocal8Bit(app.standardError());
+        if (c.contains) {
+            EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
+            EXPECT_FALSE(err.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << err.toStdString();
+        } else {
+            EXPECT_EQ(err.toStdString(), c.err.toStdString());
+        }
     }
 }
 

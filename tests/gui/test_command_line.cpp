@@ -7,20 +7,29 @@
 #include "core/civnames.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
+#include "core/civs_writer.h"
 #include "core/history_writer.h"
 #include "core/implode_writer.h"
+#include "core/wine_fixture.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const QString Saves = QStringLiteral(VANTOREL_TEST_DATA "/saves/");
 const QString Cotm162 = Saves + "COTM162_C3C122_01.SAV";
@@ -80,7 +89,7 @@ TEST(CommandLine, ArgumentsInAnyOrder)
 
 TEST(CommandLine, HelpVersionAndWrongUsageEndTheProgram)
 {
-    const QString usage = QStringLiteral("Usage: vantorel [--max N] [--civ N|NAME] [SAVE...]\n"
+    const QString usage = QStringLiteral("Usage: vantorel [--max N] [--civ N|NAME] [--histograph SAVE [--met]] [SAVE...]\n"
                                          "       vantorel [--max N] --follow [FOLDER]\n");
     struct Case {
         const char *name;
@@ -95,6 +104,25 @@ TEST(CommandLine, HelpVersionAndWrongUsageEndTheProgram)
         {"unknown option", {Cotm162, "--colour", "red"}, 2, "", "vantorel: Unknown option 'colour'.\n" + usage},
         {"--max without N", {"--max"}, 2, "", "vantorel: Missing value after '--max'.\n" + usage},
         {"Qt's --help-all is not ours", {"--help-all"}, 2, "", "vantorel: Unknown option 'help-all'.\n" + usage},
+        {"--met without the Histograph", {"--met", Cotm162}, 2, "",
+         "vantorel: --met shows in the Histograph alone: add --histograph SAVE\n" + usage},
+        {"the Histograph of a followed game", {"--follow", "--histograph", Cotm162}, 2, "",
+         "vantorel: --histograph and --follow cannot be used together\n" + usage},
+        {"--histograph without its save", {"--histograph"}, 2, "", "vantorel: Missing value after '--histograph'.\n" + usage},
+        // Following charts whatever civilization 1 of the save the game
+        // writes next is: there is no save to find a civilization in.
+        {"--civ with --follow", {"--follow", "--civ", "3"}, 2, "",
+         "vantorel: --civ and --follow cannot be used together\n" + usage},
+        {"--civ by name with --follow", {"--civ", "zulu", "--follow", Saves}, 2, "",
+         "vantorel: --civ and --follow cannot be used together\n" + usage},
+        {"--follow with two folders", {"--follow", Saves, Saves}, 2, "",
+         "vantorel: --follow takes one folder at most\n" + usage},
+        {"--follow with a save", {"--follow", Cotm162}, 2, "", "vantorel: " + Cotm162 + ": no such folder\n" + usage},
+        {"--follow with a folder that is not there", {"--max", "3000", "--follow", Saves + "none"}, 2, "",
+         "vantorel: " + Saves + "none: no such folder\n" + usage},
+        {"--civ with a number no civilization has", {"--civ", "99999999999", Cotm162}, 2, "",
+         "vantorel: --civ takes a civilization's number or name; no civilization has the number 99999999999\n"
+             + usage},
     };
     for (const Case &c : cases) {
         const Parsed p = parse(c.arguments);
@@ -107,6 +135,38 @@ TEST(CommandLine, HelpVersionAndWrongUsageEndTheProgram)
         EXPECT_EQ(p.err, c.err) << c.name;
     }
     EXPECT_TRUE(parse({"--help"}).out.contains("--max <N>"));
+}
+
+// What --follow asks of the window: the folder given, if any, and the
+// maximum given, if any; the saves and --civ belong to the other use.
+TEST(CommandLine, FollowTakesOneFolderAndTheMaximum)
+{
+    const QString folder = Saves.chopped(1);
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        std::optional<QString> folder;
+        std::optional<QString> max;
+    } cases[] = {
+        {"the game's folders", {"--follow"}, std::nullopt, std::nullopt},
+        {"a folder", {"--follow", folder}, folder, std::nullopt},
+        {"a folder before --follow", {folder, "--follow"}, folder, std::nullopt},
+        {"a maximum", {"--max", "5000", "--follow"}, std::nullopt, "5000"},
+        {"both", {"--follow", "--max=7000", folder}, folder, "7000"},
+    };
+    for (const Case &c : cases) {
+        const Parsed p = parse(c.arguments);
+        EXPECT_EQ(p.line.exitCode, std::nullopt) << c.name;
+        EXPECT_TRUE(p.line.follow) << c.name;
+        EXPECT_EQ(p.line.followFolder ? std::optional(vcl::qt::toQFileName(*p.line.followFolder)) : std::nullopt,
+                  c.folder)
+            << c.name;
+        EXPECT_EQ(p.line.maxText ? std::optional(vcl::qt::toQString(*p.line.maxText)) : std::nullopt, c.max)
+            << c.name;
+        EXPECT_TRUE(p.line.saves.empty()) << c.name << ": the folder is no save to open";
+        EXPECT_EQ(p.err, "") << c.name;
+    }
+    EXPECT_FALSE(parse({Cotm162}).line.follow);
 }
 
 class CommandLineWindow : public WindowTest {
@@ -293,6 +353,123 @@ TEST_F(CommandLineWindow, CivChartsAnotherCivilizationByNumberOrName)
             EXPECT_NE(err.find("no civilization of the score history is called 'Atlantis'"), std::string::npos) << err;
         }
     }
+}
+
+// A game on the standard rules, with Conquests installed in a Wine prefix
+// whose conquests.biq renames race 6 (Russia) to Muscovy: --civ takes the
+// installed game's name for civilization 2, and no longer the standard one.
+TEST_F(CommandLineWindow, CivTakesTheNamesOfTheInstalledGame)
+{
+    QTemporaryDir home;
+    const fs::path prefix = fs::path(QFile::encodeName(home.path()).toStdString()) / "prefix";
+    const civs::Bytes rules = civs::renamingRules();
+    fake::installConquests(prefix, std::string(rules.begin(), rules.end()));
+    support::ScopedEnv homeVariable{"HOME", QFile::encodeName(home.path()).toStdString()};
+    support::ScopedEnv prefixVariable{"WINEPREFIX", prefix.string()};
+    const civs::Bytes image = civs::standardRulesSave();
+    const QString save = home.filePath("standard.SAV");
+    {
+        QFile file(save);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size()));
+    }
+    const auto section = history::readScoreSection(image.data(), image.size());
+    ASSERT_TRUE(section);
+    chart::ScoreTable second{};
+    history::fillScoreTable(*section, second, 2);
+    chart::ScoreTable reference{};
+    chart::fillReferenceCurve(1000, reference);
+
+    struct Case {
+        QString civ;
+        bool charted;
+    } cases[] = {{"Muscovy", true}, {"ivan", true}, {"MUSCOVITES", true}, {"Russia", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.civ.toStdString());
+        history().fill(0);
+        testing::internal::CaptureStderr();
+        apply({"--max", "1000", "--civ", c.civ, save});
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.charted) {
+            EXPECT_EQ(history(), second);
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(history(), reference) << "a save without it leaves the table as the box left it";
+            EXPECT_EQ(err, "vantorel: " + save.toStdString() + ": no civilization of the score history is called '"
+                               + c.civ.toStdString() + "'\n");
+        }
+    }
+}
+
+// Without --max, the scale fits the civilization --civ charts, not the
+// player's.
+TEST_F(CommandLineWindow, TheScaleFitsTheCivilizationCharted)
+{
+    const save::SaveImage image = save::openSaveImage(vcl::qt::fromQFileName(Cotm163));
+    const auto fitted = [&](std::optional<std::string> civ) {
+        const std::vector<chart::ScoreTable> tables{
+            *civnames::chartedTableOf(image.bytes.data(), image.bytes.size(), civ)};
+        return chart::fittingMaxScore(tables);
+    };
+    ASSERT_NE(fitted("8"), fitted(std::nullopt));
+    apply({"--civ", "8", Cotm163});
+    EXPECT_EQ(form().MemoMaxScore->Text(), std::to_string(fitted("8")));
+    EXPECT_EQ(maxScore(), fitted("8"));
+}
+
+// --follow charts the folder given, at the scale given or else at the one
+// that fits the save, and names the save in the caption.
+class FollowFromTheCommandLine : public CommandLineWindow {
+protected:
+    void SetUp() override
+    {
+        CommandLineWindow::SetUp();
+        m_plain = save::openSaveImage(vcl::qt::fromQFileName(Cotm163)).bytes;
+        QFile file(m_folder.filePath("AUTOSAVE.SAV"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(m_plain.data()), qint64(m_plain.size()));
+        file.close();
+        // An hour ago: a save the game is done writing.
+        fs::last_write_time(QFile::encodeName(file.fileName()).toStdString(),
+                            fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    // Follows as the command line says, and has the timer look twice.
+    void follow(const QStringList &arguments)
+    {
+        apply(arguments);
+        for (int look = 0; look < 2; ++look) {
+            FormMainProbe::FollowTick(form());
+            settle();
+        }
+        EXPECT_EQ(history(), table());
+        const QFileInfo save(m_folder.filePath("AUTOSAVE.SAV"));
+        EXPECT_EQ(form().Caption(), "Vantorel v.01 - AUTOSAVE.SAV, saved "
+                                        + save.lastModified().toString("yyyy-MM-dd HH:mm").toStdString());
+    }
+    chart::ScoreTable table() const { return *history::scoreTableOf(m_plain.data(), m_plain.size()); }
+    int32_t fitting() const
+    {
+        const std::vector<chart::ScoreTable> tables{table()};
+        return chart::fittingMaxScore(tables);
+    }
+
+    QTemporaryDir m_folder;
+    std::vector<uint8_t> m_plain;
+};
+
+TEST_F(FollowFromTheCommandLine, AtTheMaximumGiven)
+{
+    ASSERT_NE(fitting(), 9000);
+    follow({"--max", "9000", "--follow", m_folder.path()});
+    EXPECT_EQ(maxScore(), 9000);
+    EXPECT_EQ(form().MemoMaxScore->Text(), "9000");
+}
+
+TEST_F(FollowFromTheCommandLine, AtTheScaleThatFitsWithoutOne)
+{
+    follow({"--follow", m_folder.path()});
+    EXPECT_EQ(maxScore(), fitting());
+    EXPECT_EQ(form().MemoMaxScore->Text(), std::to_string(maxScore()));
 }
 
 TEST_F(CommandLineWindow, AnUnreadableSaveIsNamedAndTheWindowGoesOn)

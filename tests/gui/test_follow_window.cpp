@@ -7,6 +7,8 @@
 #include "core/savefile.h"
 #include "core/scorehistory.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -42,6 +44,16 @@ int32_t fitting(const std::vector<uint8_t> &image)
 {
     const std::vector<chart::ScoreTable> tables{tableOf(image)};
     return chart::fittingMaxScore(tables);
+}
+
+// The caption that names a followed save: the window's title, the save's
+// name, and when it was written, in local time, to the minute, as the file
+// system gives it.
+std::string captionFor(const fs::path &save)
+{
+    const QFileInfo file(QString::fromStdString(save.string()));
+    return "Vantorel v.01 - " + file.fileName().toStdString() + ", saved "
+        + file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
 }
 
 class Following : public WindowTest {
@@ -82,7 +94,7 @@ TEST_F(Following, ChartsTheNewestSaveOnceWholeAndFollowsTheGame)
     EXPECT_EQ(history(), tableOf(unc));
     const std::string fitted = form().MemoMaxScore->Text();
     EXPECT_EQ(maxScore(), fitting(unc));
-    EXPECT_EQ(form().Caption().rfind("Vantorel v.01 - AUTOSAVE.SAV, saved ", 0), 0u) << form().Caption();
+    EXPECT_EQ(form().Caption(), captionFor(autosave));
     EXPECT_EQ(vcl::PathToString(autosave), form().OpenDialog->FileName) << "Open offers the shown save";
 
     // A newer save is shown alone; the scale grows to hold it.
@@ -91,7 +103,8 @@ TEST_F(Following, ChartsTheNewestSaveOnceWholeAndFollowsTheGame)
     look(2);
     EXPECT_EQ(history(), tableOf(cotm));
     EXPECT_EQ(maxScore(), std::max(fitting(cotm), std::stoi(fitted)));
-    EXPECT_NE(form().Caption().find("Rome, 1000 BC.SAV"), std::string::npos) << form().Caption();
+    // Each caption names the save shown alone: nothing of the one before.
+    EXPECT_EQ(form().Caption(), captionFor(folder() / "Rome, 1000 BC.SAV"));
     form().Invalidate();
     settle();
     EXPECT_FALSE(rowsOfColour(100, curveColor()).empty()) << "the repaint shows the save's curve";
@@ -102,6 +115,7 @@ TEST_F(Following, ChartsTheNewestSaveOnceWholeAndFollowsTheGame)
     look(2);
     EXPECT_EQ(history(), tableOf(space));
     EXPECT_GE(maxScore(), std::stoi(fitted)) << "the scale is never lowered";
+    EXPECT_EQ(form().Caption(), captionFor(folder() / "Rome, 1000 BC.SAV")) << "with the new time";
     EXPECT_TRUE(m_boxes.empty());
 }
 
@@ -116,6 +130,35 @@ TEST_F(Following, AGivenMaximumStays)
     EXPECT_EQ(history(), tableOf(cotm));
     EXPECT_EQ(form().MemoMaxScore->Text(), "5000");
     EXPECT_EQ(maxScore(), 5000);
+}
+
+// The scale is set in the box only when it changes: a number the player
+// types meanwhile stands while the game still fits the scale, and gives way
+// once the game outgrows it.
+TEST_F(Following, ANumberTypedMeanwhileStandsUntilTheGameOutgrowsTheScale)
+{
+    form().Follow({folder()}, std::nullopt);
+    const std::vector<uint8_t> unc = plainImage("unc-test.sav");
+    write(folder() / "AUTOSAVE.SAV", unc, unc.size(), m_start);
+    look(2);
+    ASSERT_EQ(maxScore(), fitting(unc));
+    form().SetMaxScoreText("90000");
+    settle();
+
+    // The same game, saved again: the scale it fits has not changed.
+    write(folder() / "AUTOSAVE.SAV", unc, unc.size(), m_start + std::chrono::seconds(60));
+    look(2);
+    EXPECT_EQ(history(), tableOf(unc));
+    EXPECT_EQ(form().MemoMaxScore->Text(), "90000");
+    EXPECT_EQ(maxScore(), 90000);
+
+    // A game that outgrows the scale last set takes the box back.
+    const std::vector<uint8_t> cotm = plainImage("COTM163_C3C122_01.SAV");
+    ASSERT_GT(fitting(cotm), fitting(unc));
+    write(folder() / "LATER.SAV", cotm, cotm.size(), m_start + std::chrono::seconds(120));
+    look(2);
+    EXPECT_EQ(history(), tableOf(cotm));
+    EXPECT_EQ(form().MemoMaxScore->Text(), std::to_string(fitting(cotm)));
 }
 
 TEST_F(Following, TheTimerLooksOnItsOwn)

@@ -80,11 +80,22 @@ TEST_F(Window, IsLaidOutAsDesigned)
     EXPECT_LE(form().Label1->Left() + form().Label1->Width(), 96);
 }
 
-TEST_F(Window, MenuHasFileWithOpenSeparatorAndExit)
+TEST_F(Window, MenuHasFileWithOpenSeparatorAndExitThenView)
 {
     const QList<QAction *> top = vcl::qt::menuBarOf(form())->actions();
-    ASSERT_EQ(top.size(), 1);
+    ASSERT_EQ(top.size(), 2);
     EXPECT_EQ(top[0]->text(), "File");
+    // View, after File: the Histograph, disabled until a save is charted,
+    // and following the game, a check item.
+    EXPECT_EQ(top[1]->text(), "View");
+    ASSERT_NE(top[1]->menu(), nullptr);
+    const QList<QAction *> view = top[1]->menu()->actions();
+    ASSERT_EQ(view.size(), 2);
+    EXPECT_EQ(view[0]->text(), "Histograph");
+    EXPECT_FALSE(view[0]->isEnabled());
+    EXPECT_EQ(view[1]->text(), "Follow the Game in Progress");
+    EXPECT_TRUE(view[1]->isCheckable());
+    EXPECT_FALSE(view[1]->isChecked());
     QMenu *file = top[0]->menu();
     ASSERT_NE(file, nullptr);
     const QList<QAction *> items = file->actions();
@@ -361,4 +372,51 @@ TEST_F(Window, TheRealDialogFiltersSavesInAnyCaseAndOffersTheLastOne)
     EXPECT_TRUE(listed.contains("unc-test.sav"));
     EXPECT_TRUE(listed.contains("COTM162_C3C122_01.SAV"));
     EXPECT_FALSE(listed.contains("unc-test.hist.csv"));
+}
+
+// The chart square's sunken frame is BevelGraph, a control without a window
+// of its own: the paint cycle draws it on the form's surface before OnPaint,
+// at every repaint. Shadow on the top and left edges, light on the right and
+// bottom ones. The chart crosses the side edges where its zero line, its
+// grid and its curve reach them, and a maximum's own grid line lies on the
+// top edge; nothing crosses the bottom edge.
+TEST_F(Window, TheChartSquareKeepsItsSunkenFrameAtEveryRepaint)
+{
+    ASSERT_EQ(form().BevelGraph->BoundsRect(), (vcl::TRect{41, 41, 458, 458}));
+    const int left = 41, top = 41, right = 498, bottom = 498;
+    struct Edge {
+        const char *name;
+        int x0, y0, x1, y1;  // inclusive
+        vcl::TColor colour;
+    };
+    const Edge edges[] = {
+        {"top", left, top, right - 1, top, vcl::clBtnShadow()},
+        {"left", left, top + 1, left, bottom - 1, vcl::clBtnShadow()},
+        {"right", right, top, right, bottom - 1, vcl::clBtnHighlight()},
+        {"bottom", left, bottom, right, bottom, vcl::clBtnHighlight()},
+    };
+    const struct {
+        const char *max;
+        bool topCovered;  // by the maximum's grid line
+    } states[] = {{"", false}, {"3000", true}, {"7", false}, {"", false}};
+    for (const auto &state : states) {
+        SCOPED_TRACE(state.max);
+        form().SetMaxScoreText(state.max);
+        settle();
+        form().Invalidate();
+        settle();
+        for (const Edge &edge : edges) {
+            int framed = 0, pixels = 0;
+            for (int x = edge.x0; x <= edge.x1; ++x)
+                for (int y = edge.y0; y <= edge.y1; ++y, ++pixels)
+                    framed += pixelIs(x, y, edge.colour);
+            const std::string_view name = edge.name;
+            if (name == "bottom" || (name == "top" && !state.topCovered))
+                EXPECT_EQ(framed, pixels) << edge.name;
+            else if (name == "top")
+                EXPECT_EQ(framed, 0) << edge.name;
+            else
+                EXPECT_GE(framed, pixels - 4) << edge.name;
+        }
+    }
 }

@@ -596,6 +596,11 @@ public:
     void ShowHint(const String &text, TPoint at) override
     {
         QToolTip::showText(m_client->mapToGlobal(QPoint(at.X, at.Y)), toQString(text), m_client);
+        // Its text is also its window's title, where a tool that reads the
+        // screen's windows (and a test) finds it.
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->inherits("QTipLabel"))
+                window->setWindowTitle(toQString(text));
     }
     void HideHint() override
     {
@@ -825,9 +830,10 @@ QString filterSuffix(const TFileDialogOptions &options, int index)
 // The platform
 
 // Qt warns on stderr, at every start, that XDG_RUNTIME_DIR is unset, as it
-// is under cron, in containers and on many servers. A program without a
-// display needs no runtime folder, so that one line is dropped; every other
-// goes through.
+// is under sudo, ssh, cron, in containers and on some desktops. Qt makes a
+// runtime folder of its own then, and neither the window on X11 nor a
+// program without a display needs more, so that one line is dropped; every
+// other goes through.
 QtMessageHandler qtHandler = nullptr;
 
 void filterQtMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -848,8 +854,12 @@ public:
             // Drawing needs the widgets, but never a display.
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
-            qtHandler = qInstallMessageHandler(filterQtMessages);
         }
+        static const bool filtered = [] {
+            qtHandler = qInstallMessageHandler(filterQtMessages);
+            return true;
+        }();
+        (void)filtered;
         if (!QCoreApplication::instance()) {
             static int noArgc = 1;
             static char name[] = "vantorel";

@@ -1,17 +1,17 @@
-// The rows of the tables the commands print: one line per row, its fields
-// joined by a separator (a comma for CSV, a tab for saves' lists).
+// The rows of the tables the programs write: one line per row, its fields
+// joined by a separator (a comma for CSV, a tab for the saves' lists).
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace csv {
 
 // One field of a CSV row (RFC 4180), for the names a save gives: a text with
 // a comma, a quote or a line break goes in quotes, its quotes doubled, so a
 // civilization called "Rome, the Eternal" stays one column.
-inline std::string csvField(std::string_view text)
+inline std::string field(std::string_view text)
 {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos)
         return std::string(text);
@@ -26,7 +26,7 @@ inline std::string csvField(std::string_view text)
 }
 
 // One line of a table: the fields, as they are, joined by separator.
-inline std::string tableRow(std::initializer_list<std::string_view> fields, char separator)
+inline std::string row(std::initializer_list<std::string_view> fields, char separator)
 {
     std::string row;
     bool first = true;
@@ -40,4 +40,4 @@ inline std::string tableRow(std::initializer_list<std::string_view> fields, char
     return row;
 }
 
-} // namespace cli
+} // namespace csv
