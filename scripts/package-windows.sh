@@ -6,7 +6,8 @@
 #   build-win64/vantorel-<version>-win64-setup.exe  the same behind an NSIS installer
 # and fails if either program imports a DLL that Windows does not ship: a
 # player gets the zip alone, with no MinGW or C++ runtime beside it. Prints
-# the size of each program as the zip holds it.
+# the size of each program as the zip holds it, and fails when one is above
+# 1 MB.
 # Needs mingw-w64 and nsis (scripts/deps.sh ci). The Windows leg of the
 # real-display suite (scripts/windows-test.sh) runs what this makes.
 set -euo pipefail
@@ -54,20 +55,23 @@ for exe in "$stage/vantorel.exe" "$stage/vantorel-cli.exe"; do
 done
 [[ $status -eq 0 ]] || exit "$status"
 
-# Their sizes as the zip holds them, against the goal of 1 MB (1,048,576
-# bytes) each. std::filesystem alone brings about 600 KB of libstdc++'s locale
-# and stream machinery into a static MinGW program, and the core's paths and
-# folders are std::filesystem, so both are above the goal until the Windows
-# programs do without it. Until then the sizes are reported, not enforced.
-goal=1048576
+# Their sizes as the zip holds them, each at most 1 MB (1,048,576 bytes).
+# std::filesystem, which drags the C++ library's locale and stream machinery
+# along (about 600 KB), and std::to_chars for doubles (about 170 KB) once took
+# them past it; the programs use core/files.h and core/numbertext.h instead.
+# A program above the limit has brought something of the kind back: the
+# linker's map (-Wl,-Map) names what pulled it in.
+limit=1048576
 for exe in "$stage/vantorel.exe" "$stage/vantorel-cli.exe"; do
     size=$(stat -c %s "$exe")
-    if ((size > goal)); then
-        echo "$(basename "$exe"): $size bytes, $((size - goal)) above the goal of $goal"
+    if ((size > limit)); then
+        echo "package-windows: $(basename "$exe") is $size bytes, $((size - limit)) above the limit of $limit" >&2
+        status=1
     else
-        echo "$(basename "$exe"): $size bytes (goal: $goal at most)"
+        echo "$(basename "$exe"): $size bytes (limit: $limit)"
     fi
 done
+[[ $status -eq 0 ]] || exit "$status"
 
 # The zip holds one folder, so that "Extract All" gives the programs a
 # folder of their own.

@@ -152,7 +152,7 @@ void applyCommandLine(TFormMain &form, const CommandLine &line)
         vcl::Application->ProcessMessages();
     }
     if (line.follow) {
-        const std::optional<std::filesystem::path> folder =
+        const std::optional<files::Path> folder =
             line.followFolder ? std::optional(vcl::StringToPath(*line.followFolder)) : std::nullopt;
         // The box reads the text as it reads what is typed.
         const std::optional<int32_t> fixedMax =

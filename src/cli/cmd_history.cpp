@@ -7,10 +7,10 @@
 
 #include "core/chart.h"
 #include "core/civnames.h"
+#include "core/numbertext.h"
 #include "core/savefile.h"
 #include "core/scorehistory.h"
 
-#include <charconv>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -28,15 +28,13 @@ std::string historyCsv(const chart::ScoreTable &table)
 {
     std::string rows = "entry,score,mean\n";
     chart::RunningMean mean;
-    char number[64];
     for (int i = 1; i <= chart::Entries; ++i) {
         const int32_t slot = table[size_t(i)];
         rows += std::to_string(i);
         rows += ',';
         rows += std::to_string(slot);
         rows += ',';
-        const auto written = std::to_chars(number, number + sizeof number, mean.add(slot));
-        rows.append(number, written.ptr);
+        rows += numbertext::shortest(mean.add(slot));
         rows += '\n';
     }
     return rows;

@@ -14,9 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -33,8 +31,8 @@ using savefolders::saveFolderTag;
 constexpr int DefaultCount = 10;
 
 struct SaveFile {
-    std::filesystem::path path;
-    std::filesystem::file_time_type modified;
+    files::Path path;
+    files::FileTime modified;
 };
 
 // The .SAV files (any case) directly in the folders; a folder or file that
@@ -43,14 +41,13 @@ std::vector<SaveFile> savesIn(const std::vector<SaveFolder> &folders)
 {
     std::vector<SaveFile> saves;
     for (const SaveFolder &folder : folders) {
-        std::error_code error;
-        for (std::filesystem::directory_iterator it(folder.path, error), end; !error && it != end; it.increment(error)) {
-            std::error_code fileError;
-            if (!filenames::hasSaveExtension(it->path()) || !it->is_regular_file(fileError))
+        std::vector<files::FolderEntry> entries;
+        files::listFolder(folder.path, entries);
+        for (const files::FolderEntry &entry : entries) {
+            if (!filenames::hasSaveExtension(entry.path) || entry.type != files::FileType::Regular)
                 continue;
-            const auto modified = it->last_write_time(fileError);
-            if (!fileError)
-                saves.push_back({it->path(), modified});
+            if (const std::optional<files::FileTime> modified = files::lastWriteTime(entry.path))
+                saves.push_back({entry.path, *modified});
         }
     }
     // Newest first; saves of one moment by name, so that runs agree.
@@ -63,7 +60,7 @@ std::vector<SaveFile> savesIn(const std::vector<SaveFolder> &folders)
 // The time as "2026-01-01T00:00:00Z", to the second, the fraction dropped
 // towards 1970; empty outside the years 1 to 9999, which the form cannot
 // spell.
-std::string utcTime(std::filesystem::file_time_type time)
+std::string utcTime(files::FileTime time)
 {
     using namespace std::chrono;
     const sys_seconds moment{duration_cast<seconds>(file_clock::to_sys(time).time_since_epoch())};
@@ -81,7 +78,7 @@ std::string utcTime(std::filesystem::file_time_type time)
 
 // The turn and the year of the newest entry of the save's score history, or
 // "-" for both when the save cannot be read or has none.
-std::pair<std::string, std::string> turnAndYear(const std::filesystem::path &path)
+std::pair<std::string, std::string> turnAndYear(const files::Path &path)
 {
     const save::SaveImage image = save::openSaveImage(filenames::fromPath(path));
     if (!image.looksLikeSave())

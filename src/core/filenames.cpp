@@ -25,15 +25,9 @@ namespace filenames {
 
 namespace {
 
-// The UTF-16 form of a UTF-8 name, or nothing when the bytes are not UTF-8:
-// a name with a stray byte would otherwise be opened with that byte replaced
-// by U+FFFD, which can name another file. A NUL inside the name would cut it
-// short in the C functions.
 std::optional<std::wstring> wide(const std::string &name)
 {
-    if (!utf::isUtf8(name) || name.find('\0') != std::string::npos)
-        return std::nullopt;
-    return utf::wideFromUtf8(name);
+    return files::wideName(name);
 }
 
 // errno for what CreateFileW left in GetLastError.
@@ -117,15 +111,9 @@ bool removeFile(const std::string &name)
     return _wremove(wideName->c_str()) == 0 || _wrmdir(wideName->c_str()) == 0;
 }
 
-std::filesystem::path toPath(const std::string &name)
+files::Path toPath(const std::string &name)
 {
-    const std::optional<std::wstring> wideName = wide(name);
-    return wideName ? std::filesystem::path(*wideName) : std::filesystem::path();
-}
-
-std::string fromPath(const std::filesystem::path &path)
-{
-    return utf::utf8FromWide(path.native());
+    return wide(name) ? files::Path(name) : files::Path();
 }
 
 #else
@@ -140,17 +128,17 @@ bool removeFile(const std::string &name)
     return std::remove(name.c_str()) == 0;
 }
 
-std::filesystem::path toPath(const std::string &name)
+files::Path toPath(const std::string &name)
 {
-    return std::filesystem::path(name);
-}
-
-std::string fromPath(const std::filesystem::path &path)
-{
-    return path.native();
+    return name;
 }
 
 #endif
+
+std::string fromPath(const files::Path &path)
+{
+    return path.string();
+}
 
 std::optional<std::string> readWholeFile(const std::string &name, std::uintmax_t cap)
 {
@@ -169,9 +157,9 @@ std::optional<std::string> readWholeFile(const std::string &name, std::uintmax_t
     return text;
 }
 
-bool hasSaveExtension(const std::filesystem::path &path)
+bool hasSaveExtension(const files::Path &path)
 {
-    return textcase::sameWindowsName(fromPath(path.extension()), ".sav");
+    return textcase::sameWindowsName(path.extension().string(), ".sav");
 }
 
 } // namespace filenames

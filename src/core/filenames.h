@@ -8,9 +8,10 @@
 // files through the wide functions.
 #pragma once
 
+#include "core/files.h"
+
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -31,17 +32,15 @@ std::optional<std::string> readWholeFile(const std::string &name, std::uintmax_t
 // remove for a core file name: true when the file or empty folder is gone.
 bool removeFile(const std::string &name);
 
-// The std::filesystem path of a core file name. On Windows a name that is not
-// valid UTF-8 gives an empty path, which names no file.
-std::filesystem::path toPath(const std::string &name);
+// The path of a core file name. On Windows a name that is not valid UTF-8
+// gives an empty path, which names no file.
+files::Path toPath(const std::string &name);
 
 // The core file name of a path: UTF-8 on Windows, the path's bytes elsewhere.
-// Never throws: on Windows an unpaired surrogate in the name becomes U+FFFD.
-std::string fromPath(const std::filesystem::path &path);
+std::string fromPath(const files::Path &path);
 
 // Whether the name ends in ".SAV", in any letter case, as the game's saves
-// do. Never throws, whatever the name (path::string() can, under MinGW's
-// library, for a name it cannot convert).
-bool hasSaveExtension(const std::filesystem::path &path);
+// do.
+bool hasSaveExtension(const files::Path &path);
 
 } // namespace filenames

@@ -24,8 +24,6 @@ namespace follow {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // A folder's time is trusted only once it is this old. A file system that
 // keeps times to the second or two (FAT keeps two) gives a folder changed
 // just after it was listed the time it had when listed; such a folder is
@@ -34,13 +32,14 @@ constexpr auto TrustedAge = std::chrono::seconds(3);
 
 #ifdef _WIN32
 
-// The C runtime's stat, under std::filesystem here, keeps whole seconds; the
+// The C runtime's stat, under files::lastWriteTime, keeps whole seconds; the
 // system keeps 100 ns, and saves written within one second are told apart by
 // them.
-std::optional<Stamp> stampOf(const fs::path &path)
+std::optional<Stamp> stampOf(const files::Path &path)
 {
+    const std::optional<std::wstring> name = files::wideName(path);
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+    if (!name || !GetFileAttributesExW(name->c_str(), GetFileExInfoStandard, &data))
         return std::nullopt;
     // FILETIME counts 100 ns from 1601, the system clock from 1970. Any
     // time may be set on a file; one outside 1901 to 2242 is taken as the
@@ -57,13 +56,13 @@ std::optional<Stamp> stampOf(const fs::path &path)
     using Ticks = std::chrono::duration<int64_t, std::ratio<1, TicksPerSecond>>;
     const std::chrono::sys_time<Ticks> written{Ticks(since1970)};
     Stamp stamp;
-    stamp.modified = std::chrono::time_point_cast<fs::file_time_type::duration>(
+    stamp.modified = std::chrono::time_point_cast<files::FileTime::duration>(
         std::chrono::file_clock::from_sys(written));
     stamp.size = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     return stamp;
 }
 
-std::optional<fs::file_time_type> modifiedOf(const fs::path &path)
+std::optional<files::FileTime> modifiedOf(const files::Path &path)
 {
     const std::optional<Stamp> stamp = stampOf(path);
     return stamp ? std::optional(stamp->modified) : std::nullopt;
@@ -71,24 +70,23 @@ std::optional<fs::file_time_type> modifiedOf(const fs::path &path)
 
 #else
 
-std::optional<Stamp> stampOf(const fs::path &path)
+std::optional<Stamp> stampOf(const files::Path &path)
 {
+    const std::optional<files::FileTime> modified = files::lastWriteTime(path);
+    if (!modified)
+        return std::nullopt;
     std::error_code ec;
     Stamp stamp;
-    stamp.modified = fs::last_write_time(path, ec);
-    if (ec)
-        return std::nullopt;
-    stamp.size = fs::file_size(path, ec);
+    stamp.modified = *modified;
+    stamp.size = files::fileSize(path, ec);
     if (ec)
         return std::nullopt;
     return stamp;
 }
 
-std::optional<fs::file_time_type> modifiedOf(const fs::path &path)
+std::optional<files::FileTime> modifiedOf(const files::Path &path)
 {
-    std::error_code ec;
-    const fs::file_time_type modified = fs::last_write_time(path, ec);
-    return ec ? std::nullopt : std::optional(modified);
+    return files::lastWriteTime(path);
 }
 
 #endif
@@ -96,8 +94,8 @@ std::optional<fs::file_time_type> modifiedOf(const fs::path &path)
 // Whether a save at path, written at modified, is newer than one at
 // otherPath written at otherModified: the later time, and of one moment the
 // path that sorts first.
-bool isNewer(const fs::path &path, fs::file_time_type modified, const fs::path &otherPath,
-             fs::file_time_type otherModified)
+bool isNewer(const files::Path &path, files::FileTime modified, const files::Path &otherPath,
+             files::FileTime otherModified)
 {
     if (modified != otherModified)
         return modified > otherModified;
@@ -106,25 +104,25 @@ bool isNewer(const fs::path &path, fs::file_time_type modified, const fs::path &
 
 } // namespace
 
-std::vector<fs::path> foldersToFollow(const std::optional<fs::path> &folder)
+std::vector<files::Path> foldersToFollow(const std::optional<files::Path> &folder)
 {
     if (folder)
         return {*folder};
-    std::vector<fs::path> folders;
+    std::vector<files::Path> folders;
     for (const savefolders::SaveFolder &found : savefolders::findSaveFolders())
         folders.push_back(found.path);
     return folders;
 }
 
-Follower::Follower(std::vector<fs::path> folders)
+Follower::Follower(std::vector<files::Path> folders)
 {
-    for (fs::path &path : folders)
+    for (files::Path &path : folders)
         m_folders.push_back(Folder{std::move(path), std::nullopt, true, std::nullopt});
 }
 
 void Follower::look(Folder &folder)
 {
-    const std::optional<fs::file_time_type> modified = modifiedOf(folder.path);
+    const std::optional<files::FileTime> modified = modifiedOf(folder.path);
     if (!modified) {
         // Gone, or not to be looked at: nothing in it until it is back.
         folder.modified.reset();
@@ -151,21 +149,21 @@ void Follower::list(Folder &folder)
 {
     ++m_work.listings;
     folder.newest.reset();
-    std::error_code ec;
-    for (fs::directory_iterator it(folder.path, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fileError;
-        if (!filenames::hasSaveExtension(it->path()) || !it->is_regular_file(fileError))
+    std::vector<files::FolderEntry> entries;
+    const bool listed = files::listFolder(folder.path, entries);
+    for (const files::FolderEntry &entry : entries) {
+        if (!filenames::hasSaveExtension(entry.path) || entry.type != files::FileType::Regular)
             continue;
-        const std::optional<fs::file_time_type> modified = modifiedOf(it->path());
+        const std::optional<files::FileTime> modified = modifiedOf(entry.path);
         if (!modified)
             continue;
         if (!folder.newest
-            || isNewer(it->path(), *modified, folder.newest->path, folder.newest->stamp.modified))
-            folder.newest = Save{it->path(), Stamp{*modified, 0}};
+            || isNewer(entry.path, *modified, folder.newest->path, folder.newest->stamp.modified))
+            folder.newest = Save{entry.path, Stamp{*modified, 0}};
     }
     // The size of the newest alone is needed; a save that went while the
     // folder was listed is looked for again next time.
-    bool complete = !ec;
+    bool complete = listed;
     if (folder.newest) {
         if (const std::optional<Stamp> stamp = stampOf(folder.newest->path)) {
             folder.newest->stamp = *stamp;
@@ -175,7 +173,7 @@ void Follower::list(Folder &folder)
         }
     }
     folder.relist = !complete || !folder.modified
-        || *folder.modified > fs::file_time_type::clock::now() - TrustedAge;
+        || *folder.modified > std::chrono::file_clock::now() - TrustedAge;
 }
 
 std::optional<FollowedSave> Follower::poll()
@@ -261,7 +259,7 @@ int32_t followedMaxScore(const chart::ScoreTable &table, std::optional<int32_t> 
     return shownMax ? std::max(*shownMax, fitting) : fitting;
 }
 
-std::string caption(std::string_view title, const fs::path &save, fs::file_time_type modified)
+std::string caption(std::string_view title, const files::Path &save, files::FileTime modified)
 {
     // In whole seconds before the change of clock: a file may carry a time
     // that the system clock cannot hold to the nanosecond.
@@ -280,7 +278,7 @@ std::string caption(std::string_view title, const fs::path &save, fs::file_time_
 #endif
     std::string text(title);
     text += " - ";
-    text += filenames::fromPath(save.filename());
+    text += filenames::fromPath(save.fileName());
     if (known) {
         char when[64];
         std::snprintf(when, sizeof when, ", saved %04d-%02d-%02d %02d:%02d", local.tm_year + 1900,

@@ -17,10 +17,10 @@
 #pragma once
 
 #include "core/chart.h"
+#include "core/files.h"
 #include "core/savefile.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +31,7 @@ namespace follow {
 // What a look at a file shows of it: a save rewritten, or still being
 // written, has another.
 struct Stamp {
-    std::filesystem::file_time_type modified{};
+    files::FileTime modified{};
     uintmax_t size = 0;
 
     bool operator==(const Stamp &) const = default;
@@ -40,7 +40,7 @@ struct Stamp {
 // A save that read whole: what the window charts. The table is the save's
 // as it was read; opening the file again could find the game writing it.
 struct FollowedSave {
-    std::filesystem::path path;
+    files::Path path;
     Stamp stamp;  // as it was when read
     save::SaveForm form = save::SaveForm::Plain;
     chart::ScoreTable table{};  // civilization 1's scores, as a load takes them
@@ -52,11 +52,11 @@ struct FollowedSave {
 // The folders to follow: folder alone when one is given, else every save
 // folder of the game on this computer (savefolders::findSaveFolders), found
 // once, when following starts.
-std::vector<std::filesystem::path> foldersToFollow(const std::optional<std::filesystem::path> &folder);
+std::vector<files::Path> foldersToFollow(const std::optional<files::Path> &folder);
 
 class Follower {
 public:
-    explicit Follower(std::vector<std::filesystem::path> folders);
+    explicit Follower(std::vector<files::Path> folders);
 
     // The newest save of the folders, by modification time (of two saves of
     // one moment, the one whose path sorts first, as vantorel-cli saves lists
@@ -81,13 +81,13 @@ public:
 
 private:
     struct Save {
-        std::filesystem::path path;
+        files::Path path;
         Stamp stamp;
     };
     struct Folder {
-        std::filesystem::path path;
+        files::Path path;
         // Its time when last listed; nothing while it cannot be looked at.
-        std::optional<std::filesystem::file_time_type> modified;
+        std::optional<files::FileTime> modified;
         bool relist = true;          // list it at the next poll whatever its time says
         std::optional<Save> newest;  // its newest save as last listed
     };
@@ -115,7 +115,7 @@ int32_t followedMaxScore(const chart::ScoreTable &table, std::optional<int32_t> 
 // 2026-12-13 14:05": title, then the shown save's file name and its
 // modification time in local time, to the minute. The name is UTF-8 on
 // Windows and the name's own bytes elsewhere, as filenames::fromPath gives it.
-std::string caption(std::string_view title, const std::filesystem::path &save,
-                    std::filesystem::file_time_type modified);
+std::string caption(std::string_view title, const files::Path &save,
+                    files::FileTime modified);
 
 } // namespace follow

@@ -6,22 +6,20 @@
 #include "core/textcase.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace civnames {
 
 namespace {
 
 // The file called conquests.biq, in any letter case, directly in folder.
-std::filesystem::path rulesFileIn(const std::filesystem::path &folder)
+files::Path rulesFileIn(const files::Path &folder)
 {
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code fileError;
-        if (textcase::sameWindowsName(filenames::fromPath(it->path().filename()), "conquests.biq")
-            && it->is_regular_file(fileError))
-            return it->path();
+    std::vector<files::FolderEntry> entries;
+    files::listFolder(folder, entries);
+    for (const files::FolderEntry &entry : entries) {
+        if (textcase::sameWindowsName(filenames::fromPath(entry.path.fileName()), "conquests.biq")
+            && entry.type == files::FileType::Regular)
+            return entry.path;
     }
     return {};
 }
@@ -30,17 +28,17 @@ std::filesystem::path rulesFileIn(const std::filesystem::path &folder)
 
 std::optional<Races> gameRulesNear(const std::vector<savefolders::SaveFolder> &folders)
 {
-    std::vector<std::filesystem::path> tried;
+    std::vector<files::Path> tried;
     for (const savefolders::SaveFolder &folder : folders) {
-        std::filesystem::path conquests;
+        files::Path conquests;
         if (folder.kind == savefolders::SaveFolderKind::ConquestsSaves)
-            conquests = folder.path.parent_path();
+            conquests = folder.path.parentPath();
         else if (folder.kind == savefolders::SaveFolderKind::ConquestsAutosaves)
-            conquests = folder.path.parent_path().parent_path();
+            conquests = folder.path.parentPath().parentPath();
         if (conquests.empty() || std::find(tried.begin(), tried.end(), conquests) != tried.end())
             continue;
         tried.push_back(conquests);
-        const std::filesystem::path file = rulesFileIn(conquests);
+        const files::Path file = rulesFileIn(conquests);
         if (file.empty())
             continue;
         const save::SaveImage image = save::openRulesImage(filenames::fromPath(file));

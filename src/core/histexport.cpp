@@ -7,8 +7,8 @@
 #include "core/histexport.h"
 
 #include "core/csv.h"
+#include "core/numbertext.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -31,9 +31,7 @@ std::string number(double value)
 {
     if (value == 0 || !std::isfinite(value))
         return "0";
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
+    return numbertext::shortest(value);
 }
 
 void append(std::string &svg, const histscene::FillRect &fill)

@@ -9,10 +9,10 @@
 #include "core/histseries.h"
 
 #include "core/chart.h"
+#include "core/numbertext.h"
 #include "core/palette.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace histseries {
@@ -265,9 +265,7 @@ std::string valueText(double value)
         return "0";  // and never "-0"
     if (std::nearbyint(value) == value && std::abs(value) < 9007199254740992.0)
         return std::to_string(static_cast<int64_t>(value));
-    char text[400];
-    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string("0");
+    return numbertext::shortestFixed(value);
 }
 
 }  // namespace histseries

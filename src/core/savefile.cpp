@@ -14,6 +14,7 @@
 
 #include "core/explode.h"
 #include "core/filenames.h"
+#include "core/utf.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <system_error>
@@ -38,8 +38,6 @@
 namespace save {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr size_t ImageCap = size_t(SaveImageCap);
 
@@ -124,7 +122,7 @@ public:
             return false;
         }
         std::error_code ec;
-        const uintmax_t size = fs::file_size(filenames::toPath(m_path), ec);
+        const uintmax_t size = files::fileSize(filenames::toPath(m_path), ec);
         const bool read = readToEnd(file, ec ? 0 : size, bytes, error) == SaveFault::None;
         std::fclose(file);
         return read;
@@ -164,7 +162,7 @@ bool PrivateTempFile::create(std::string &reason)
         reason = "no temporary folder";
         return false;
     }
-    m_parent = filenames::fromPath(fs::path(folder));
+    m_parent = utf::utf8FromWide(folder);
     // CREATE_NEW fails when the name is taken, so a leftover or planted file
     // is skipped rather than opened, whatever it is. That, and not a name
     // hard to guess, keeps the file the load's own, so the names are a plain
@@ -178,7 +176,7 @@ bool PrivateTempFile::create(std::string &reason)
                                           FILE_ATTRIBUTE_TEMPORARY, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             CloseHandle(handle);
-            m_path = filenames::fromPath(fs::path(name));
+            m_path = utf::utf8FromWide(name);
             return true;
         }
         error = GetLastError();
@@ -265,23 +263,23 @@ SaveImage openImage(const std::string &path, bool lookOnly, int plainMark = 'C')
     image.fault = SaveFault::Unreadable;
     // Only a regular file is opened: a directory cannot be read, and opening
     // a pipe or a device could block or never end.
-    const fs::path file = filenames::toPath(path);
+    const files::Path file = filenames::toPath(path);
     std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
+    const files::FileStatus status = files::status(file, ec);
     if (ec) {
         image.error = ec.message();
         return image;
     }
-    if (fs::is_directory(status)) {
+    if (status.isDirectory()) {
         image.fault = SaveFault::Folder;
         image.error = "is a directory";
         return image;
     }
-    if (!fs::is_regular_file(status)) {
+    if (!status.isRegularFile()) {
         image.error = "not a regular file";
         return image;
     }
-    const uintmax_t size = fs::file_size(file, ec);
+    const uintmax_t size = files::fileSize(file, ec);
     if (ec) {
         image.error = ec.message();
         return image;

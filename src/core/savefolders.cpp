@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <array>
-#include <system_error>
 
 namespace savefolders {
 
@@ -93,7 +92,7 @@ std::string_view parentOf(std::string_view windowsFolder)
 
 class Finder {
 public:
-    void addFolder(SaveFolderKind kind, const std::filesystem::path &path)
+    void addFolder(SaveFolderKind kind, const files::Path &path)
     {
         if (!path.empty())
             m_candidates.push_back({kind, path});
@@ -108,7 +107,7 @@ public:
             addFolder(layout.kind, registry.hostFolder(joined(root, layout.relative)));
     }
 
-    void addHostRoot(const std::filesystem::path &root)
+    void addHostRoot(const files::Path &root)
     {
         for (const Layout &layout : RootLayout)
             addFolder(layout.kind, wine::folderBelow(root, layout.relative));
@@ -148,12 +147,8 @@ public:
                          [](const SaveFolder &a, const SaveFolder &b) { return a.kind < b.kind; });
         std::vector<SaveFolder> folders;
         for (SaveFolder &candidate : m_candidates) {
-            std::error_code error;
-            std::filesystem::path path = std::filesystem::canonical(candidate.path, error);
-            if (error || !std::filesystem::is_directory(path, error))
-                continue;
-            std::filesystem::directory_iterator listing(path, error);
-            if (error)
+            files::Path path = files::canonical(candidate.path);
+            if (path.empty() || !files::isDirectory(path) || !files::canList(path))
                 continue;
             const bool seen = std::any_of(folders.begin(), folders.end(),
                                           [&](const SaveFolder &folder) { return folder.path == path; });
@@ -191,7 +186,7 @@ std::string_view saveFolderTag(SaveFolderKind kind)
     return {};
 }
 
-WinePrefixRegistry::WinePrefixRegistry(std::filesystem::path prefix)
+WinePrefixRegistry::WinePrefixRegistry(files::Path prefix)
     : m_prefix(std::move(prefix)), m_system(m_prefix / "system.reg")
 {
 }
@@ -210,18 +205,18 @@ std::optional<std::string> WinePrefixRegistry::readString(RegistryView view, std
     return std::move(value.text);
 }
 
-std::filesystem::path WinePrefixRegistry::hostFolder(std::string_view windowsFolder) const
+files::Path WinePrefixRegistry::hostFolder(std::string_view windowsFolder) const
 {
     return wine::folderInPrefix(m_prefix, windowsFolder);
 }
 
 std::vector<SaveFolder> findSaveFolders(const std::vector<const GameRegistry *> &registries,
-                                        const std::vector<std::filesystem::path> &steamLibraries)
+                                        const std::vector<files::Path> &steamLibraries)
 {
     Finder finder;
     for (const GameRegistry *registry : registries)
         finder.addRegistry(*registry);
-    for (const std::filesystem::path &library : steamLibraries)
+    for (const files::Path &library : steamLibraries)
         finder.addHostRoot(wine::folderBelow(library, std::string("steamapps/common/") + SteamFolder));
     for (const GameRegistry *registry : registries)
         finder.addWindowsRoot(*registry, GogFolder);
@@ -236,11 +231,11 @@ std::vector<SaveFolder> findSaveFolders()
         owned.push_back(std::move(registry));
     // Steam says in the registry where it is; HOME, where a Linux Steam
     // lives, means nothing here.
-    const std::vector<std::filesystem::path> steam = windowsSteamLibraries();
+    const std::vector<files::Path> steam = windowsSteamLibraries();
 #else
-    for (const std::filesystem::path &prefix : wine::prefixSearchOrder())
+    for (const files::Path &prefix : wine::prefixSearchOrder())
         owned.push_back(std::make_unique<WinePrefixRegistry>(prefix));
-    const std::vector<std::filesystem::path> steam = wine::steamLibraries(wine::homeFolder());
+    const std::vector<files::Path> steam = wine::steamLibraries(wine::homeFolder());
 #endif
     std::vector<const GameRegistry *> registries;
     for (const auto &registry : owned)

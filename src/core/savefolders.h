@@ -4,9 +4,9 @@
 // folder, on Windows and in Wine and Proton prefixes alike.
 #pragma once
 
+#include "core/files.h"
 #include "core/wine/regfile.h"
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +25,7 @@ enum class SaveFolderKind {
 
 struct SaveFolder {
     SaveFolderKind kind;
-    std::filesystem::path path;  // canonical
+    files::Path path;  // canonical
 };
 
 // "Conquests saves", "Conquests autosaves", "Play the World saves",
@@ -56,21 +56,21 @@ public:
 
     // The host folder that a Windows folder of this registry's machine is,
     // canonical; empty when it does not exist.
-    virtual std::filesystem::path hostFolder(std::string_view windowsFolder) const = 0;
+    virtual files::Path hostFolder(std::string_view windowsFolder) const = 0;
 };
 
 // The registry of a Wine or Proton prefix (its system.reg) and its drives.
 class WinePrefixRegistry final : public GameRegistry {
 public:
-    explicit WinePrefixRegistry(std::filesystem::path prefix);
+    explicit WinePrefixRegistry(files::Path prefix);
 
     std::optional<std::string> readString(RegistryView view, std::string_view key,
                                           std::string_view valueName) const override;
-    std::filesystem::path hostFolder(std::string_view windowsFolder) const override;
+    files::Path hostFolder(std::string_view windowsFolder) const override;
 
 private:
-    std::filesystem::path m_prefix;   // the prefix folder
-    wine::RegistryFile m_system;      // its system.reg
+    files::Path m_prefix;         // the prefix folder
+    wine::RegistryFile m_system;  // its system.reg
 };
 
 // Every save folder that exists and can be listed, in kind order (then in
@@ -86,7 +86,7 @@ private:
 // Under a root: Conquests\Saves, Conquests\Saves\Auto, civ3PTW\Saves and
 // Saves. Folder names match without regard to case.
 std::vector<SaveFolder> findSaveFolders(const std::vector<const GameRegistry *> &registries,
-                                        const std::vector<std::filesystem::path> &steamLibraries);
+                                        const std::vector<files::Path> &steamLibraries);
 
 // The same for this computer: on Windows its registry and the Steam
 // libraries it leads to; elsewhere the prefixes of wine::prefixSearchOrder()
@@ -101,7 +101,7 @@ std::unique_ptr<GameRegistry> windowsGameRegistry();
 // installation that the registry names (SteamPath of the current user's
 // Software\Valve\Steam, InstallPath of the machine's, in either view), as
 // wine::addSteamLibraries lists them.
-std::vector<std::filesystem::path> windowsSteamLibraries();
+std::vector<files::Path> windowsSteamLibraries();
 #endif
 
 } // namespace savefolders

@@ -25,13 +25,16 @@ namespace savefolders {
 namespace {
 
 // An existing folder as the file system spells it. Windows finds a path in
-// any letter case, and std::filesystem::canonical keeps the case it is
-// given: Steam writes its own folder in lower case, and a game's key may
-// name a folder in another case than Steam's list, so one folder would be
-// found twice. The path itself when the system cannot say.
-std::filesystem::path asOnDisk(const std::filesystem::path &folder)
+// any letter case, and files::canonical keeps the case it is given: Steam
+// writes its own folder in lower case, and a game's key may name a folder in
+// another case than Steam's list, so one folder would be found twice. The
+// path itself when the system cannot say.
+files::Path asOnDisk(const files::Path &folder)
 {
-    const HANDLE handle = CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const std::optional<std::wstring> name = files::wideName(folder);
+    if (!name)
+        return folder;
+    const HANDLE handle = CreateFileW(name->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return folder;
@@ -52,9 +55,9 @@ std::filesystem::path asOnDisk(const std::filesystem::path &folder)
     // \\?\UNC\server\share\...
     const std::wstring longPrefix = L"\\\\?\\", uncPrefix = L"\\\\?\\UNC\\";
     if (path.rfind(uncPrefix, 0) == 0)
-        return L"\\\\" + path.substr(uncPrefix.size());
+        return utf::utf8FromWide(L"\\\\" + path.substr(uncPrefix.size()));
     if (path.rfind(longPrefix, 0) == 0)
-        return path.substr(longPrefix.size());
+        return utf::utf8FromWide(path.substr(longPrefix.size()));
     return folder;
 }
 
@@ -75,14 +78,13 @@ public:
         return utf::utf8FromWide(value.text);
     }
 
-    std::filesystem::path hostFolder(std::string_view windowsFolder) const override
+    files::Path hostFolder(std::string_view windowsFolder) const override
     {
-        std::error_code ec;
-        const std::filesystem::path folder = filenames::toPath(std::string(windowsFolder));
-        if (!std::filesystem::is_directory(folder, ec))
+        const files::Path folder = filenames::toPath(std::string(windowsFolder));
+        if (!files::isDirectory(folder))
             return {};
-        const std::filesystem::path canonical = std::filesystem::canonical(folder, ec);
-        return ec ? std::filesystem::path() : asOnDisk(canonical);
+        const files::Path canonical = files::canonical(folder);
+        return canonical.empty() ? files::Path() : asOnDisk(canonical);
     }
 };
 
@@ -93,7 +95,7 @@ std::unique_ptr<GameRegistry> windowsGameRegistry()
     return std::make_unique<WindowsRegistry>();
 }
 
-std::vector<std::filesystem::path> windowsSteamLibraries()
+std::vector<files::Path> windowsSteamLibraries()
 {
     // Steam's client records its folder for the user (SteamPath, written
     // with forward slashes: "c:/program files (x86)/steam") and its
@@ -108,8 +110,8 @@ std::vector<std::filesystem::path> windowsSteamLibraries()
         {winreg::Root::CurrentUser, L"Software\\Valve\\Steam", L"SteamPath"},
         {winreg::Root::LocalMachine, L"SOFTWARE\\Valve\\Steam", L"InstallPath"},
     };
-    std::vector<std::filesystem::path> installs;
-    std::vector<std::filesystem::path> libraries;
+    std::vector<files::Path> installs;
+    std::vector<files::Path> libraries;
     for (const SteamEntry &entry : Entries) {
         for (const winreg::View view : {winreg::View::Bits64, winreg::View::Bits32}) {
             const auto key = winreg::Key::open(entry.root, entry.key, view);
@@ -120,13 +122,13 @@ std::vector<std::filesystem::path> windowsSteamLibraries()
                 || value.text.empty())
                 continue;
             // One installation, read once, whichever entries name it.
-            if (wine::addFolder(installs, asOnDisk(std::filesystem::path(value.text))))
+            if (wine::addFolder(installs, asOnDisk(utf::utf8FromWide(value.text))))
                 wine::addSteamLibraries(libraries, installs.back());
         }
     }
     // The list may name a library in another case than the registry does.
-    std::vector<std::filesystem::path> onDisk;
-    for (const std::filesystem::path &library : libraries)
+    std::vector<files::Path> onDisk;
+    for (const files::Path &library : libraries)
         wine::addFolder(onDisk, asOnDisk(library));
     return onDisk;
 }

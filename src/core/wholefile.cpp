@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <system_error>
 
@@ -23,19 +22,17 @@ namespace wholefile {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // fopen(name, "wb") for a file that does not exist yet: a name that is
 // taken, whatever it names, fails with EEXIST and is never opened.
 std::FILE *createNewFile(const std::string &name)
 {
 #ifdef _WIN32
-    const fs::path path = filenames::toPath(name);
-    if (path.empty()) {
+    const std::optional<std::wstring> path = files::wideName(name);
+    if (!path) {
         errno = EINVAL;
         return nullptr;
     }
-    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const int fd = _wopen(path->c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     std::FILE *file = fd < 0 ? nullptr : _fdopen(fd, "wb");
     if (fd >= 0 && !file)
         _close(fd);
@@ -78,20 +75,20 @@ public:
 
     std::string create()
     {
-        const fs::path target = filenames::toPath(m_target);
+        const files::Path target = filenames::toPath(m_target);
         std::error_code error;
-        const fs::path folder = fs::absolute(target, error).parent_path();
+        const files::Path folder = files::absolute(target).parentPath();
         std::random_device seed;
         std::mt19937 random(seed());
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string suffix = ".part-" + std::to_string(random() % 100000000u);
-            const std::string name = filenames::fromPath(folder / ("." + filenames::fromPath(target.filename()) + suffix));
+            const std::string name = filenames::fromPath(folder / ("." + filenames::fromPath(target.fileName()) + suffix));
             m_file = createNewFile(name);
             if (m_file) {
                 m_path = name;
-                const fs::file_status status = fs::status(target, error);
-                if (!error && fs::exists(status))
-                    fs::permissions(filenames::toPath(m_path), status.permissions() & fs::perms::all, error);
+                const files::FileStatus status = files::status(target, error);
+                if (!error && status.exists())
+                    files::setPermissions(filenames::toPath(m_path), status.permissions & files::AllPermissions);
                 return {};
             }
             if (errno != EEXIST)
@@ -110,7 +107,7 @@ public:
     std::string commit()
     {
         std::error_code error;
-        fs::rename(filenames::toPath(m_path), filenames::toPath(m_target), error);
+        files::rename(filenames::toPath(m_path), filenames::toPath(m_target), error);
         if (error)
             return error.message();
         m_committed = true;
@@ -140,21 +137,21 @@ std::string errorText(int error)
 
 std::string write(const std::string &name, std::string_view bytes)
 {
-    const fs::path path = filenames::toPath(name);
+    const files::Path path = filenames::toPath(name);
     if (path.empty())
         return errorText(name.empty() ? ENOENT : EINVAL);
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (fs::is_directory(status))
+    const files::FileStatus status = files::status(path, error);
+    if (status.isDirectory())
         return errorText(EISDIR);
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    if (status.exists() && !status.isRegularFile()) {
         // A device or a pipe takes the bytes as they come.
         std::FILE *file = filenames::openFile(name, "wb");
         if (!file)
             return errorText(errno);
         return writeAndClose(file, bytes);
     }
-    if (fs::exists(status)) {
+    if (status.exists()) {
         // A file its owner may not write (read-only, say) is not replaced
         // behind their back, though its folder would let it be.
         std::FILE *file = filenames::openFile(name, "r+b");

@@ -252,7 +252,7 @@ void TFormMain::ReadScoreHistory(TObject *, const uint8_t *Image, uint32_t Lengt
         return;
     history::fillScoreTable(*Section, ScoreHistory, Choice.civ);
     // What the curve is, for the tooltip and the View menu.
-    CurrentCurve = ShownCurve{PathToString(StringToPath(OpenDialog->FileName).filename()), {}, {}, {}};
+    CurrentCurve = ShownCurve{PathToString(StringToPath(OpenDialog->FileName).fileName()), {}, {}, {}};
     for (const history::Entry &Entry : Section->entries)
         CurrentCurve.Years.push_back(Entry.year);
     LastChartedSave = OpenDialog->FileName;
@@ -343,7 +343,7 @@ void TFormMain::BuildReferenceCurve(TObject *)
 // ---------------------------------------------------------------------------
 // Following the game in progress
 
-void TFormMain::Follow(std::vector<std::filesystem::path> Folders, std::optional<int32_t> FixedMax)
+void TFormMain::Follow(std::vector<files::Path> Folders, std::optional<int32_t> FixedMax)
 {
     Follower = std::make_unique<follow::Follower>(std::move(Folders));
     FollowFixedMax = FixedMax;
@@ -374,7 +374,7 @@ void TFormMain::FollowTick(TObject *Sender)
     // a new colour once it is drawn.
     OpenDialog->FileName = PathToString(Save->path);
     ScoreHistory = Save->table;
-    CurrentCurve = ShownCurve{PathToString(Save->path.filename()), {}, Save->years, {}};
+    CurrentCurve = ShownCurve{PathToString(Save->path.fileName()), {}, Save->years, {}};
     LastChartedSave = OpenDialog->FileName;
     Histograph1->SetEnabled(true);
     Invalidate();
@@ -429,7 +429,7 @@ void TFormMain::FollowGameClick(TObject *)
         StopFollowing();
         return;
     }
-    std::vector<std::filesystem::path> Folders = follow::foldersToFollow(std::nullopt);
+    std::vector<files::Path> Folders = follow::foldersToFollow(std::nullopt);
     if (Folders.empty()) {
         FollowGame1->SetChecked(false);
         ShowMessage("No save folder of the game was found on this computer.");

@@ -11,7 +11,6 @@
 #include "vcl/forms.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -104,7 +103,7 @@ public:
     // the newest save of the folders is charted alone, once it reads whole,
     // at FixedMax or else at the scale that fits it, raised as the game
     // grows; the caption names it and when it was saved.
-    void Follow(std::vector<std::filesystem::path> Folders, std::optional<int32_t> FixedMax);
+    void Follow(std::vector<files::Path> Folders, std::optional<int32_t> FixedMax);
     // Stops following: the chart and the caption stay as they are.
     void StopFollowing();
     static constexpr int FollowInterval = 1000;  // milliseconds between two looks

@@ -10,7 +10,6 @@
 #include "vcl/picture.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <variant>
 
 using namespace vcl;
@@ -147,7 +146,7 @@ String TFormHistograph::ShowSave(const String &FileName)
     if (!Read.error.empty() && Read.error != histseries::NoHistoryText)
         return Read.error;
     m_model = std::move(Read.model);
-    m_saveName = PathToString(StringToPath(FileName).filename());
+    m_saveName = PathToString(StringToPath(FileName).fileName());
     SetCaption("Histograph - " + m_saveName);
     // The choices made so far stay, but for those this save cannot give.
     if (!histseries::measureError(m_model, m_state.choice.measure).empty())
@@ -378,7 +377,9 @@ namespace {
 // The save's name with another ending: "COTM162.SAV" gives "COTM162 score.png".
 String suggestedName(const String &SaveName, histseries::Measure Measure, const char *Extension)
 {
-    String Stem = PathToString(StringToPath(SaveName).stem());
+    const files::Path Path = StringToPath(SaveName);
+    String Stem = PathToString(Path.fileName());
+    Stem.resize(Stem.size() - PathToString(Path.extension()).size());
     if (Stem.empty())
         Stem = "histograph";
     return Stem + " " + String(histseries::measureKey(Measure)) + "." + Extension;

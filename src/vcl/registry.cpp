@@ -120,13 +120,13 @@ void TRegistry::CloseKey()
 // ---- Elsewhere: the registry of a Wine or Proton prefix ----------------------
 
 struct TRegistry::Private {
-    std::optional<std::vector<std::filesystem::path>> prefixes;  // where to look, first one first; found on first use
-    std::map<std::filesystem::path, std::unique_ptr<wine::RegistryFile>> files; // every registry file read so far
-    const wine::RegistryFile *file = nullptr;                      // the file holding the current key, null when none is open
-    size_t section = wine::RegistryFile::NoValues;                 // where the current key's values start in it
+    std::optional<std::vector<files::Path>> prefixes;                 // where to look, first one first; found on first use
+    std::map<files::Path, std::unique_ptr<wine::RegistryFile>> files; // every registry file read so far
+    const wine::RegistryFile *file = nullptr;                         // the file holding the current key, null when none is open
+    size_t section = wine::RegistryFile::NoValues;                    // where the current key's values start in it
 
     struct Found {
-        std::filesystem::path prefix;
+        files::Path prefix;
         const wine::RegistryFile *file;
         size_t section;
     };
@@ -140,7 +140,7 @@ std::optional<TRegistry::Private::Found> TRegistry::Private::find(TRootKey root,
         prefixes = wine::prefixSearchOrder();
     const std::string &utf8Key = key;
     const char *fileName = root == localMachine ? "system.reg" : "user.reg";
-    for (const std::filesystem::path &prefix : *prefixes) {
+    for (const files::Path &prefix : *prefixes) {
         auto &registry = files[prefix / fileName];
         if (!registry)
             registry = std::make_unique<wine::RegistryFile>(prefix / fileName);

@@ -5,8 +5,6 @@
 #include "core/filenames.h"
 #include "core/textcase.h"
 
-#include <system_error>
-
 namespace vcl {
 
 bool SameText(std::string_view a, std::string_view b)
@@ -14,26 +12,24 @@ bool SameText(std::string_view a, std::string_view b)
     return textcase::sameAscii(a, b);
 }
 
-String PathToString(const std::filesystem::path &path)
+String PathToString(const files::Path &path)
 {
     return filenames::fromPath(path);
 }
 
-std::filesystem::path StringToPath(const String &text)
+files::Path StringToPath(const String &text)
 {
     return filenames::toPath(text);
 }
 
 bool DirectoryExists(const String &name)
 {
-    std::error_code error;
-    return !name.empty() && std::filesystem::is_directory(StringToPath(name), error);
+    return !name.empty() && files::isDirectory(StringToPath(name));
 }
 
 bool FileExists(const String &name)
 {
-    std::error_code error;
-    return !name.empty() && std::filesystem::is_regular_file(StringToPath(name), error);
+    return !name.empty() && files::isRegularFile(StringToPath(name));
 }
 
 } // namespace vcl

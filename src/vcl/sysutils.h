@@ -2,9 +2,10 @@
 // every part of the program needs.
 #pragma once
 
+#include "core/files.h"
+
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,9 +41,9 @@ inline String IntToStr(int64_t value)
 // Equal but for the case of ASCII letters, as component names compare.
 bool SameText(std::string_view a, std::string_view b);
 
-// A path of the core (std::filesystem) as text and back.
-String PathToString(const std::filesystem::path &path);
-std::filesystem::path StringToPath(const String &text);
+// A path of the core (core/files.h) as text and back.
+String PathToString(const files::Path &path);
+files::Path StringToPath(const String &text);
 
 // Whether the name is that of an existing folder, or of an existing plain
 // file (links followed).

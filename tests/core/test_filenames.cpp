@@ -55,7 +55,7 @@ TEST(FileNames, NamesThatAreNotUtf8NameNoFile)
     EXPECT_EQ(filenames::toPath("game\xff.SAV"), fs::path());
     EXPECT_EQ(filenames::toPath("\xc0\xafgame.SAV"), fs::path());  // an overlong '/'
     EXPECT_EQ(filenames::toPath(std::string("a\0b", 3)), fs::path());
-    EXPECT_EQ(filenames::toPath("G\u0142\u00f3d\u017a.SAV").native(), L"G\u0142\u00f3d\u017a.SAV");
+    EXPECT_EQ(files::wideName(filenames::toPath("G\u0142\u00f3d\u017a.SAV")), std::optional<std::wstring>(L"G\u0142\u00f3d\u017a.SAV"));
     EXPECT_EQ(filenames::openFile("game\xff.SAV", "rb"), nullptr);
     EXPECT_EQ(errno, EINVAL);
 }

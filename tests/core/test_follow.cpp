@@ -106,7 +106,7 @@ protected:
     std::string poll(follow::Follower &follower)
     {
         const std::optional<follow::FollowedSave> save = follower.poll();
-        return save ? filenames::fromPath(save->path.filename()) : "";
+        return save ? filenames::fromPath(save->path.fileName()) : "";
     }
 
     ScratchFolder m_folder;
@@ -188,7 +188,7 @@ TEST_F(Following, ANewerSaveIsChartedInTurnAndAnOlderOneNever)
     EXPECT_EQ(poll(follower), "");
     const std::optional<follow::FollowedSave> save = follower.poll();
     ASSERT_TRUE(save);
-    EXPECT_EQ(save->path.filename(), "2.SAV");
+    EXPECT_EQ(save->path.fileName(), "2.SAV");
     EXPECT_EQ(save->form, save::SaveForm::Compressed);
     EXPECT_EQ(save->table, tableOf(Compressed));
 
@@ -196,14 +196,14 @@ TEST_F(Following, ANewerSaveIsChartedInTurnAndAnOlderOneNever)
     write("0.SAV", realSave(PlainLater), Base + 5s, Base + 30s);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(poll(follower), "");
-    EXPECT_EQ(follower.charted()->path.filename(), "2.SAV");
+    EXPECT_EQ(follower.charted()->path.fileName(), "2.SAV");
 
     // The one shown deleted: the one before it is no news.
     fs::remove(folder() / "2.SAV");
     setModified(folder(), Base + 40s);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(poll(follower), "");
-    EXPECT_EQ(follower.charted()->path.filename(), "2.SAV");
+    EXPECT_EQ(follower.charted()->path.fileName(), "2.SAV");
 }
 
 TEST_F(Following, TheChartedSaveRewrittenInPlaceIsChartedAgain)
@@ -321,7 +321,7 @@ TEST_F(Following, ASaveThatNeverReadsWholeIsReadOnceAndTheChartStays)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(poll(follower), "");
         EXPECT_EQ(follower.work().reads, reads + 1);
-        EXPECT_EQ(follower.charted()->path.filename(), "1.SAV");
+        EXPECT_EQ(follower.charted()->path.fileName(), "1.SAV");
     }
     write("2.SAV", realSave(PlainLater), Base + 40s, Base + 20s);
     poll(follower);
@@ -353,7 +353,7 @@ TEST_F(Following, AFolderThatVanishesHoldsNoSavesUntilItIsBack)
     fs::remove_all(game);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(poll(follower), "");
-    EXPECT_EQ(follower.charted()->path.filename(), "1.SAV");
+    EXPECT_EQ(follower.charted()->path.fileName(), "1.SAV");
 
     // Back with its old save alone: nothing newer than what is shown.
     fs::create_directory(game);

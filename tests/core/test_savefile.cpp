@@ -628,7 +628,7 @@ TEST_F(TemporaryFile, SkipsNamesThatAreTaken)
 TEST(ReadWholeFile, ReadsUpToTheCapAndNoMore)
 {
     support::ScratchFolder folder;
-    const fs::path file = folder.path() / filenames::toPath("list Łucja.vdf");
+    const fs::path file = folder.path() / support::standardPath("list Łucja.vdf");
     const struct {
         const char *name;
         size_t size;

@@ -194,9 +194,9 @@ const FinderCase FinderCases[] = {
 
 class FindSaveFolders : public fake::TempHome, public ::testing::WithParamInterface<FinderCase> {
 protected:
-    std::vector<std::pair<K, fs::path>> found()
+    std::vector<std::pair<K, files::Path>> found()
     {
-        std::vector<std::pair<K, fs::path>> folders;
+        std::vector<std::pair<K, files::Path>> folders;
         for (const SaveFolder &folder : findSaveFolders())
             folders.emplace_back(folder.kind, folder.path);
         return folders;
@@ -210,7 +210,7 @@ TEST_P(FindSaveFolders, FindsWhatEachSourceLeadsTo)
     fake::writeFile(home() / ".wine/system.reg", fake::systemReg(c.arch, c.keys));
     for (const std::string &folder : c.folders)
         fake::makeFolder(home() / folder);
-    std::vector<std::pair<K, fs::path>> expected;
+    std::vector<std::pair<K, files::Path>> expected;
     for (const auto &[kind, folder] : c.expected) {
         expected.emplace_back(kind, fake::canonical(home() / folder));
         ASSERT_FALSE(expected.back().second.empty()) << folder;
@@ -246,7 +246,7 @@ TEST_F(FindSaveFoldersHere, KindsComeFirstThenTheOrderOfTheSources)
         fake::makeFolder(folder);
     setWinePrefix(custom);
 
-    const std::vector<std::pair<K, fs::path>> expected = {
+    const std::vector<std::pair<K, files::Path>> expected = {
         {K::ConquestsSaves, fake::canonical(home() / ".wine/drive_c/B/Conquests/Saves")},
         {K::ConquestsSaves, fake::canonical(proton / "drive_c/C/Conquests/Saves")},
         {K::ConquestsSaves, fake::canonical(complete / "Conquests/Saves")},
@@ -255,7 +255,7 @@ TEST_F(FindSaveFoldersHere, KindsComeFirstThenTheOrderOfTheSources)
         {K::Civ3Saves, fake::canonical(home() / ".wine/drive_c/B/Saves")},
         {K::Civ3Saves, fake::canonical(complete / "Saves")},
     };
-    std::vector<std::pair<K, fs::path>> found;
+    std::vector<std::pair<K, files::Path>> found;
     for (const SaveFolder &folder : findSaveFolders())
         found.emplace_back(folder.kind, folder.path);
     EXPECT_EQ(found, expected);
@@ -312,7 +312,7 @@ public:
         return it == m_values.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
 
-    fs::path hostFolder(std::string_view windowsFolder) const override
+    files::Path hostFolder(std::string_view windowsFolder) const override
     {
         if (!windowsFolder.starts_with("C:\\"))
             return {};
@@ -333,10 +333,10 @@ TEST_F(FindSaveFoldersHere, AsksEveryRegistryInBothViewsForTheGamesKeys)
     const TableRegistry first(c, {{{RegistryView::Bits64, "SOFTWARE\\Infogrames\\Conquests|install_path"}, R"(C:\View64\Conquests)"},
                                   {{RegistryView::Bits32, "SOFTWARE\\Infogrames\\Civ3PTW|Install_Path"}, R"(C:\View32\civ3PTW)"}});
     const TableRegistry second(c, {{{RegistryView::Bits32, "SOFTWARE\\Infogrames Interactive\\Civilization III|Install_Path"}, R"(C:\Other\)"}});
-    std::vector<std::pair<K, fs::path>> found;
+    std::vector<std::pair<K, files::Path>> found;
     for (const SaveFolder &folder : findSaveFolders({&first, &second}, {}))
         found.emplace_back(folder.kind, folder.path);
-    EXPECT_EQ(found, (std::vector<std::pair<K, fs::path>>{
+    EXPECT_EQ(found, (std::vector<std::pair<K, files::Path>>{
                          {K::ConquestsSaves, fake::canonical(c / "View64/Conquests/Saves")},
                          {K::PtwSaves, fake::canonical(c / "View32/civ3PTW/Saves")},
                          {K::Civ3Saves, fake::canonical(c / "Other/Saves")}}));
@@ -366,7 +366,7 @@ TEST_F(FindSaveFoldersHere, AsksKeyByKeyThe32BitViewFirst)
     for (const auto &x : cases) {
         SCOPED_TRACE(x.what);
         const TableRegistry registry(c, x.values);
-        std::vector<fs::path> found, expected;
+        std::vector<files::Path> found, expected;
         for (const SaveFolder &folder : findSaveFolders({&registry}, {}))
             if (folder.kind == K::ConquestsSaves)
                 found.push_back(folder.path);
@@ -387,7 +387,7 @@ TEST_F(FindSaveFoldersHere, ManyLibrariesKeepTheirOrderWithinEachKind)
         for (const char *folder : {"Conquests/Saves/Auto", "civ3PTW/Saves", "Saves"})
             fake::makeFolder(game / folder);
     }
-    std::vector<std::pair<K, fs::path>> expected;
+    std::vector<std::pair<K, files::Path>> expected;
     for (const auto &[kind, folder] : std::vector<std::pair<K, const char *>>{
              {K::ConquestsSaves, "Conquests/Saves"},
              {K::ConquestsAutosaves, "Conquests/Saves/Auto"},
@@ -396,8 +396,8 @@ TEST_F(FindSaveFoldersHere, ManyLibrariesKeepTheirOrderWithinEachKind)
         for (const fs::path &library : libraries)
             expected.emplace_back(kind, fake::canonical(library / "steamapps/common/Sid Meier's Civilization III Complete" / folder));
     }
-    std::vector<std::pair<K, fs::path>> found;
-    for (const SaveFolder &folder : findSaveFolders({}, libraries))
+    std::vector<std::pair<K, files::Path>> found;
+    for (const SaveFolder &folder : findSaveFolders({}, {libraries.begin(), libraries.end()}))
         found.emplace_back(folder.kind, folder.path);
     EXPECT_EQ(found, expected);
 }

@@ -77,7 +77,7 @@ TEST(SharedReading, TheGameDeletesRenamesAndWritesOverASaveWeHoldOpen)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         support::ScratchFolder folder;
-        const fs::path save = folder.path() / filenames::toPath("AUTOSAVE Łucja.SAV");
+        const fs::path save = folder.path() / support::standardPath("AUTOSAVE Łucja.SAV");
         ASSERT_TRUE(support::writeFile(save, Original));
 
         std::FILE *file = filenames::openFile(filenames::fromPath(save), "rb");

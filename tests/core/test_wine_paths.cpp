@@ -158,18 +158,18 @@ TEST_F(PrefixSearchOrder, WinePrefixThenDotWineThenProtonPrefixes)
         fake::makeFolder(prefix);
     setWinePrefix(custom);
     EXPECT_EQ(wine::prefixSearchOrder(),
-              (std::vector{fake::canonical(custom), fake::canonical(home() / ".wine"), fake::canonical(proton)}));
+              (std::vector<files::Path>{fake::canonical(custom), fake::canonical(home() / ".wine"), fake::canonical(proton)}));
 
     // A WINEPREFIX that names a file, or nothing that exists, is no prefix.
     fake::writeFile(elsewhere() / "file", "not a prefix");
     for (const fs::path &prefix : {elsewhere() / "file", elsewhere() / "gone"}) {
         setWinePrefix(prefix);
-        EXPECT_EQ(wine::prefixSearchOrder(), (std::vector{fake::canonical(home() / ".wine"), fake::canonical(proton)})) << prefix;
+        EXPECT_EQ(wine::prefixSearchOrder(), (std::vector<files::Path>{fake::canonical(home() / ".wine"), fake::canonical(proton)})) << prefix;
     }
 
     // WINEPREFIX may name ~/.wine itself: it is searched once.
     setWinePrefix(home() / ".wine/");
-    EXPECT_EQ(wine::prefixSearchOrder(), (std::vector{fake::canonical(home() / ".wine"), fake::canonical(proton)}));
+    EXPECT_EQ(wine::prefixSearchOrder(), (std::vector<files::Path>{fake::canonical(home() / ".wine"), fake::canonical(proton)}));
 }
 
 TEST_F(PrefixSearchOrder, FindsTheProtonPrefixInEveryLibrary)
@@ -179,7 +179,7 @@ TEST_F(PrefixSearchOrder, FindsTheProtonPrefixInEveryLibrary)
     fake::makeFolder(library / "steamapps/compatdata/3910/pfx");
     fake::writeFile(steam / "steamapps/libraryfolders.vdf",
                     "\"libraryfolders\" { \"1\" { \"path\" \"" + library.string() + "\" } }");
-    EXPECT_EQ(wine::prefixSearchOrder(), std::vector{fake::canonical(library / "steamapps/compatdata/3910/pfx")});
+    EXPECT_EQ(wine::prefixSearchOrder(), std::vector<files::Path>{fake::canonical(library / "steamapps/compatdata/3910/pfx")});
 }
 
 // Without HOME nothing is relative to it: not even the working folder,
@@ -194,7 +194,7 @@ TEST_F(PrefixSearchOrder, NothingWithoutAHome)
     EXPECT_TRUE(wine::homeFolder().empty());
     EXPECT_TRUE(wine::prefixSearchOrder().empty());
     EXPECT_TRUE(wine::prefixSearchOrder({}, {}).empty());
-    EXPECT_EQ(wine::prefixSearchOrder(home() / ".wine", {}), std::vector{fake::canonical(home() / ".wine")});
+    EXPECT_EQ(wine::prefixSearchOrder(home() / ".wine", {}), std::vector<files::Path>{fake::canonical(home() / ".wine")});
     fs::current_path(before);
 }
 

@@ -82,7 +82,7 @@ TEST_F(SteamLibraries, FindsEveryKindOfSteamInstall)
     for (const char *root : roots) {
         SCOPED_TRACE(root);
         fake::makeFolder(home() / root / "steamapps");
-        EXPECT_EQ(wine::steamLibraries(home()), std::vector{fake::canonical(home() / root)});
+        EXPECT_EQ(wine::steamLibraries(home()), std::vector<files::Path>{fake::canonical(home() / root)});
         fake::fs::remove_all(home() / *fake::fs::path(root).begin());
     }
     EXPECT_TRUE(wine::steamLibraries(home()).empty());
@@ -109,11 +109,11 @@ TEST_F(SteamLibraries, AListBeyondTheCapIsNotRead)
     fake::makeFolder(library);
     const fake::fs::path vdf = steam / "steamapps/libraryfolders.vdf";
     fake::writeFile(vdf, "\"libraryfolders\" { \"1\" { \"path\" \"" + library.string() + "\" } }\n");
-    EXPECT_EQ(wine::steamLibraries(home()), (std::vector{fake::canonical(steam), fake::canonical(library)}));
+    EXPECT_EQ(wine::steamLibraries(home()), (std::vector<files::Path>{fake::canonical(steam), fake::canonical(library)}));
     std::error_code error;
     fake::fs::resize_file(vdf, 16 * 1024 * 1024 + 1, error);
     ASSERT_FALSE(error) << error.message();
-    EXPECT_EQ(wine::steamLibraries(home()), std::vector{fake::canonical(steam)});
+    EXPECT_EQ(wine::steamLibraries(home()), std::vector<files::Path>{fake::canonical(steam)});
 }
 
 TEST_F(SteamLibraries, AddsTheListedLibrariesOnceEach)
@@ -129,7 +129,7 @@ TEST_F(SteamLibraries, AddsTheListedLibrariesOnceEach)
                     "\"libraryfolders\" { \"0\" { \"path\" \"" + steam.string() + "\" } \"1\" { \"path\" \""
                         + library.string() + "\" } \"2\" { \"path\" \"" + library.string()
                         + "/\" } \"3\" { \"path\" \"" + (elsewhere() / "unplugged").string() + "\" } }\n");
-    EXPECT_EQ(wine::steamLibraries(home()), (std::vector{fake::canonical(steam), fake::canonical(library)}));
+    EXPECT_EQ(wine::steamLibraries(home()), (std::vector<files::Path>{fake::canonical(steam), fake::canonical(library)}));
 }
 
 #endif

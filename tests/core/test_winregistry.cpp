@@ -228,10 +228,10 @@ TEST_F(WinRegistry, TheSaveFolderFinderReadsTheGamesKeys)
     EXPECT_FALSE(registry->readString(savefolders::RegistryView::Bits32, "SOFTWARE\\Infogrames Interactive\\Civilization III",
                                       "Install_Path"));
 
-    std::vector<std::pair<savefolders::SaveFolderKind, fs::path>> found;
+    std::vector<std::pair<savefolders::SaveFolderKind, files::Path>> found;
     for (const savefolders::SaveFolder &folder : savefolders::findSaveFolders({registry.get()}, {}))
         found.emplace_back(folder.kind, folder.path);
-    EXPECT_EQ(found, (std::vector<std::pair<savefolders::SaveFolderKind, fs::path>>{
+    EXPECT_EQ(found, (std::vector<std::pair<savefolders::SaveFolderKind, files::Path>>{
                          {savefolders::SaveFolderKind::ConquestsSaves, fs::canonical(game / L"Conquests" / L"Saves")},
                          {savefolders::SaveFolderKind::ConquestsAutosaves, fs::canonical(game / L"Conquests" / L"Saves" / L"Auto")},
                          {savefolders::SaveFolderKind::PtwSaves, fs::canonical(game / L"civ3PTW" / L"Saves")}}));
@@ -268,7 +268,7 @@ TEST(WindowsSteamLibraries, FollowsTheRegistryToEachLibrary)
         << "\"libraryfolders\"\n{\n"
         << listed << "}\n";
 
-    EXPECT_EQ(savefolders::windowsSteamLibraries(), std::vector<fs::path>{});
+    EXPECT_EQ(savefolders::windowsSteamLibraries(), std::vector<files::Path>{});
     std::wstring lowerSlashes = steam.wstring();
     for (wchar_t &c : lowerSlashes)
         c = c == L'\\' ? L'/' : wchar_t(towlower(c));
@@ -276,14 +276,14 @@ TEST(WindowsSteamLibraries, FollowsTheRegistryToEachLibrary)
                      lowerSlashes, L"/f"}));
     ASSERT_TRUE(reg({L"add", L"HKLM\\SOFTWARE\\Valve\\Steam", L"/v", L"InstallPath", L"/t", L"REG_SZ", L"/d",
                      steam.wstring(), L"/f", L"/reg:32"}));
-    const std::vector<fs::path> expected{fs::canonical(steam), fs::canonical(library)};
+    const std::vector<files::Path> expected{fs::canonical(steam), fs::canonical(library)};
     EXPECT_EQ(savefolders::windowsSteamLibraries(), expected);
 
     // The machine's entry alone leads there too.
     ASSERT_TRUE(reg({L"delete", L"HKCU\\Software\\Valve", L"/f"}));
     EXPECT_EQ(savefolders::windowsSteamLibraries(), expected);
     ASSERT_TRUE(reg({L"delete", L"HKLM\\SOFTWARE\\Valve", L"/f", L"/reg:32"}));
-    EXPECT_EQ(savefolders::windowsSteamLibraries(), std::vector<fs::path>{});
+    EXPECT_EQ(savefolders::windowsSteamLibraries(), std::vector<files::Path>{});
 
     std::error_code ignored;
     fs::remove_all(root, ignored);

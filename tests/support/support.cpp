@@ -1,5 +1,7 @@
 #include "support/support.h"
 
+#include "core/utf.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -29,6 +31,15 @@ bool writeFile(const fs::path &path, const Bytes &bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out);
+}
+
+fs::path standardPath(const std::string &name)
+{
+#ifdef _WIN32
+    return fs::path(utf::wideFromUtf8(name));
+#else
+    return fs::path(name);
+#endif
 }
 
 fs::path savePath(const std::string &name)

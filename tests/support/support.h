@@ -6,13 +6,26 @@
 // architecture and under Wine.
 #pragma once
 
+#include "core/files.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace files {
+
+// How a failed check shows a path of the core.
+inline void PrintTo(const Path &path, std::ostream *out)
+{
+    *out << '"' << path.string() << '"';
+}
+
+} // namespace files
 
 namespace support {
 
@@ -23,6 +36,10 @@ using Bytes = std::vector<uint8_t>;
 Bytes readFile(const fs::path &path);
 // Writes the whole file, replacing it; false when it cannot.
 bool writeFile(const fs::path &path, const Bytes &bytes);
+
+// The std::filesystem path of a core file name (UTF-8 on Windows); a
+// files::Path takes a std::filesystem path as it is.
+fs::path standardPath(const std::string &name);
 
 // A real save (or its walked history) in tests/data/saves.
 fs::path savePath(const std::string &name);

@@ -26,16 +26,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <system_error>
 
 namespace wine {
 
 namespace {
 
-bool isFolder(const std::filesystem::path &path)
+bool isFolder(const files::Path &path)
 {
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
+    return files::isDirectory(path);
 }
 
 } // namespace
@@ -65,13 +63,13 @@ bool isWindowsPath(std::string_view path)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-std::filesystem::path folderBelow(const std::filesystem::path &base, std::string_view relative)
+files::Path folderBelow(const files::Path &base, std::string_view relative)
 {
     if (!isFolder(base))
         return {};
     std::vector<std::string> found; // the components as they are named on disk, as core file names
     auto current = [&] {
-        std::filesystem::path path = base;
+        files::Path path = base;
         for (const std::string &part : found)
             path /= filenames::toPath(part);
         return path;
@@ -84,8 +82,8 @@ std::filesystem::path folderBelow(const std::filesystem::path &base, std::string
                 found.pop_back();
             continue;
         }
-        const std::filesystem::path dir = current();
-        const std::filesystem::path name = filenames::toPath(std::string(part));
+        const files::Path dir = current();
+        const files::Path name = filenames::toPath(std::string(part));
         if (name.empty())
             return {}; // not UTF-8, on Windows: no folder is called so
         if (isFolder(dir / name)) {
@@ -95,22 +93,21 @@ std::filesystem::path folderBelow(const std::filesystem::path &base, std::string
         // Entries are tried in name order, so that two folders differing
         // only in case give the same answer on every run.
         std::vector<std::string> matches;
-        std::error_code error;
-        for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-            const std::string entry = filenames::fromPath(it->path().filename());
-            if (textcase::sameWindowsName(entry, part) && isFolder(it->path()))
-                matches.push_back(entry);
+        std::vector<files::FolderEntry> entries;
+        files::listFolder(dir, entries);
+        for (const files::FolderEntry &entry : entries) {
+            const std::string name = filenames::fromPath(entry.path.fileName());
+            if (textcase::sameWindowsName(name, part) && entry.type == files::FileType::Directory)
+                matches.push_back(name);
         }
         if (matches.empty())
             return {};
         found.push_back(*std::min_element(matches.begin(), matches.end()));
     }
-    std::error_code error;
-    std::filesystem::path canonical = std::filesystem::canonical(current(), error);
-    return error ? std::filesystem::path() : canonical;
+    return files::canonical(current());
 }
 
-std::filesystem::path folderInPrefix(const std::filesystem::path &prefix, std::string_view windowsPath)
+files::Path folderInPrefix(const files::Path &prefix, std::string_view windowsPath)
 {
     if (!isWindowsPath(windowsPath))
         return {};
@@ -120,41 +117,40 @@ std::filesystem::path folderInPrefix(const std::filesystem::path &prefix, std::s
     return folderBelow(prefix / "dosdevices" / drive, windowsPath.substr(hasDrive ? 2 : 0));
 }
 
-bool addFolder(std::vector<std::filesystem::path> &list, const std::filesystem::path &path)
+bool addFolder(std::vector<files::Path> &list, const files::Path &path)
 {
     if (path.empty() || !isFolder(path))
         return false;
-    std::error_code error;
-    std::filesystem::path canonical = std::filesystem::canonical(path, error);
-    if (error || std::find(list.begin(), list.end(), canonical) != list.end())
+    files::Path canonical = files::canonical(path);
+    if (canonical.empty() || std::find(list.begin(), list.end(), canonical) != list.end())
         return false;
     list.push_back(std::move(canonical));
     return true;
 }
 
-std::vector<std::filesystem::path> prefixSearchOrder(const std::filesystem::path &winePrefix,
-                                                     const std::filesystem::path &home)
+std::vector<files::Path> prefixSearchOrder(const files::Path &winePrefix,
+                                           const files::Path &home)
 {
-    std::vector<std::filesystem::path> prefixes;
+    std::vector<files::Path> prefixes;
     addFolder(prefixes, winePrefix);
     if (home.empty())
         return prefixes;
     addFolder(prefixes, home / ".wine");
-    for (const std::filesystem::path &library : steamLibraries(home))
+    for (const files::Path &library : steamLibraries(home))
         addFolder(prefixes, library / "steamapps" / "compatdata" / std::to_string(Civ3SteamAppId) / "pfx");
     return prefixes;
 }
 
-std::filesystem::path homeFolder()
+files::Path homeFolder()
 {
     const char *home = std::getenv("HOME");
-    return home ? std::filesystem::path(home) : std::filesystem::path();
+    return home ? files::Path(home) : files::Path();
 }
 
-std::vector<std::filesystem::path> prefixSearchOrder()
+std::vector<files::Path> prefixSearchOrder()
 {
     const char *winePrefix = std::getenv("WINEPREFIX");
-    return prefixSearchOrder(winePrefix ? std::filesystem::path(winePrefix) : std::filesystem::path(), homeFolder());
+    return prefixSearchOrder(winePrefix ? files::Path(winePrefix) : files::Path(), homeFolder());
 }
 
 } // namespace wine

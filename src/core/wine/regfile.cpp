@@ -345,12 +345,12 @@ std::string wow64Key(std::string_view key)
     return out;
 }
 
-RegistryFile::RegistryFile(const std::filesystem::path &path)
+RegistryFile::RegistryFile(const files::Path &path)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    if (!files::isRegularFile(path))
         return;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const std::uintmax_t size = files::fileSize(path, error);
     if (error || size > RegistryFileCap)
         return;
     // The file may have changed size meanwhile.

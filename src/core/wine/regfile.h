@@ -3,9 +3,10 @@
 // only read. The format notes are at the top of regfile.cpp.
 #pragma once
 
+#include "core/files.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,7 +25,7 @@ std::string wow64Key(std::string_view key);
 // becomes a tree in memory. Keys, names and texts are UTF-8.
 class RegistryFile {
 public:
-    explicit RegistryFile(const std::filesystem::path &path);
+    explicit RegistryFile(const files::Path &path);
 
     // The same for a file's text already in memory.
     static RegistryFile fromText(std::string text);

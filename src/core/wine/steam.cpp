@@ -106,10 +106,10 @@ const char *const SteamRoots[] = {
 // Far above any real libraryfolders.vdf (a few kilobytes).
 constexpr std::uintmax_t VdfCap = 16 * 1024 * 1024;
 
-std::optional<std::string> readSmallFile(const std::filesystem::path &path)
+std::optional<std::string> readSmallFile(const files::Path &path)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > VdfCap || error)
+    if (!files::isRegularFile(path) || files::fileSize(path, error) > VdfCap || error)
         return std::nullopt;
     return filenames::readWholeFile(filenames::fromPath(path), VdfCap);
 }
@@ -151,7 +151,7 @@ std::vector<std::string> steamLibraryFolders(std::string_view vdf)
     }
 }
 
-void addSteamLibraries(std::vector<std::filesystem::path> &libraries, const std::filesystem::path &steamFolder)
+void addSteamLibraries(std::vector<files::Path> &libraries, const files::Path &steamFolder)
 {
     addFolder(libraries, steamFolder);
     if (const auto vdf = readSmallFile(steamFolder / "steamapps" / "libraryfolders.vdf")) {
@@ -160,12 +160,12 @@ void addSteamLibraries(std::vector<std::filesystem::path> &libraries, const std:
     }
 }
 
-std::vector<std::filesystem::path> steamLibraries(const std::filesystem::path &home)
+std::vector<files::Path> steamLibraries(const files::Path &home)
 {
-    std::vector<std::filesystem::path> libraries;
+    std::vector<files::Path> libraries;
     if (home.empty())
         return libraries;
-    std::vector<std::filesystem::path> roots;
+    std::vector<files::Path> roots;
     for (const char *root : SteamRoots) {
         if (addFolder(roots, home / root))
             addSteamLibraries(libraries, roots.back());

@@ -2,7 +2,8 @@
 // system. The format notes of libraryfolders.vdf are at the top of steam.cpp.
 #pragma once
 
-#include <filesystem>
+#include "core/files.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +24,12 @@ std::vector<std::string> steamLibraryFolders(std::string_view vdf);
 // steamapps/libraryfolders.vdf lists, each when it is an existing folder not
 // listed yet, by its canonical path. A folder that holds no Steam adds
 // nothing but itself, if it exists.
-void addSteamLibraries(std::vector<std::filesystem::path> &libraries, const std::filesystem::path &steamFolder);
+void addSteamLibraries(std::vector<files::Path> &libraries, const files::Path &steamFolder);
 
 // Every Steam library folder of the user whose home folder is `home`: each
 // installation's own folder (native, the ~/.steam links, Flatpak, Snap), then
 // the libraries its libraryfolders.vdf lists. Each is an existing folder,
 // named by its canonical path and listed once.
-std::vector<std::filesystem::path> steamLibraries(const std::filesystem::path &home);
+std::vector<files::Path> steamLibraries(const files::Path &home);
 
 } // namespace wine

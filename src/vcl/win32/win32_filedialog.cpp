@@ -21,7 +21,6 @@
 #include <shobjidl.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,8 +121,8 @@ LastName lastName(const TFileDialogOptions &options)
 {
     if (options.FileName.empty())
         return {};
-    const std::filesystem::path last = StringToPath(options.FileName);
-    return {last.parent_path().wstring(), last.filename().wstring()};
+    const files::Path last = StringToPath(options.FileName);
+    return {wide(last.parentPath().string()), wide(last.fileName().string())};
 }
 
 // The libraries that name the places, and the private folder that holds
