@@ -140,7 +140,7 @@ const std::vector<cmdline::Option> RenderOptions = {
     {{"met"}, "with --histograph, only the human players and the civilizations they have met", "", ""},
     {{"hide"}, "with --histograph, hide these civilizations, as clicking their legend entries does", "N[,N...]", ""},
     {{"cursor"},
-     "with --histograph, the cursor and its read-out at TURN, as the mouse or the keys put them; a PNG only",
+     "with --histograph, the cursor and its read-out at TURN, as the mouse or the keys put them (a PNG only)",
      "TURN", ""},
     {{"size"}, "the client area's size (default 540x540, with --histograph 960x600)", "WxH", "540x540"},
     {{"o", "output"}, "the PNG file to write (default chart.png, with --histograph histograph.png)", "FILE",
@@ -234,6 +234,12 @@ int renderHistograph(const cmdline::Parser &parser)
     }
     const std::string &save = parser.positionalArguments().front();
     const std::string output = parser.isSet("output") ? parser.value("output") : "histograph.png";
+    const bool svg = vcl::SameText(vcl::PathToString(vcl::StringToPath(output).extension()), ".svg");
+    if (svg && parser.isSet("cursor")) {
+        // The SVG is the data, for documents: the cursor is the window's.
+        std::fprintf(stderr, "vantorel-cli: --cursor draws on a PNG alone\n");
+        return ExitUsage;
+    }
 
     HiddenHistograph window;
     FormHistograph->SetClientSize(size->width, size->height);
@@ -271,8 +277,7 @@ int renderHistograph(const cmdline::Parser &parser)
     }
     window.settle();
 
-    const std::string extension = vcl::PathToString(vcl::StringToPath(output).extension());
-    if (vcl::SameText(extension, ".svg")) {
+    if (svg) {
         if (const std::string failure = wholefile::write(output, FormHistograph->SvgText()); !failure.empty()) {
             reportFailure(output, "cannot write the picture");
             return ExitBadInput;

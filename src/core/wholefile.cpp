@@ -81,8 +81,13 @@ public:
         std::random_device seed;
         std::mt19937 random(seed());
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string suffix = ".part-" + std::to_string(random() % 100000000u);
-            const std::string name = filenames::fromPath(folder / ("." + filenames::fromPath(target.fileName()) + suffix));
+            // Appended piece by piece: GCC 12 at -O3 takes "." + name + ...
+            // for overlapping copies (-Wrestrict).
+            std::string leaf = ".";
+            leaf += filenames::fromPath(target.fileName());
+            leaf += ".part-";
+            leaf += std::to_string(random() % 100000000u);
+            const std::string name = filenames::fromPath(folder / leaf);
             m_file = createNewFile(name);
             if (m_file) {
                 m_path = name;

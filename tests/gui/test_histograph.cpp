@@ -258,7 +258,7 @@ TEST_F(Histograph, ASaveWithoutATurnSaysSoInThePlot)
     EXPECT_FALSE(QFile::exists(temp("none.png")));
 }
 
-TEST_F(Histograph, RenderRefusesACivilizationOrATurnTheHistoryLacks)
+TEST_F(Histograph, RenderRefusesWhatTheHistoryLacksAndACursorInAnSvg)
 {
     const QString save = QString::fromStdString(Cotm162);
     struct Case {
@@ -280,6 +280,15 @@ TEST_F(Histograph, RenderRefusesACivilizationOrATurnTheHistoryLacks)
         EXPECT_EQ(process.readAllStandardError().toStdString(), "vantorel-cli: " + Cotm162 + c.error) << c.name;
         EXPECT_FALSE(QFile::exists(temp("refused.png"))) << c.name;
     }
+
+    // The SVG is the data alone: a cursor there is a slip of the command.
+    QProcess process;
+    process.start(QStringLiteral(VANTOREL_CLI),
+                  {"render", "--histograph", "--cursor", "3", "-o", temp("cursor.svg"), save});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "vantorel-cli: --cursor draws on a PNG alone\n");
+    EXPECT_FALSE(QFile::exists(temp("cursor.svg")));
 }
 
 // ---------------------------------------------------------------------------

@@ -245,8 +245,15 @@ protected:
     static void show(TForm &form)
     {
         form.Show();
-        driver::activate(form);
-        ASSERT_TRUE(driver::waitFor([&] { return driver::isActive(form); })) << form.Caption();
+        // A window manager may pass over a request that comes while it is
+        // still taking the new window on (Wine's, now and then, under
+        // openbox): ask again every hundred looks until it is granted.
+        int looks = 0;
+        ASSERT_TRUE(driver::waitFor([&] {
+            if (looks++ % 100 == 0)
+                driver::activate(form);
+            return driver::isActive(form);
+        })) << form.Caption();
     }
 
     std::vector<String> m_boxes;
