@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2)
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev shared-mime-info xvfb openbox xdotool wmctrl xclip imagemagick)
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev shared-mime-info xvfb openbox xdotool wmctrl xclip imagemagick x11-utils)
 ci_pkgs=(clang-14 libclang-rt-14-dev g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user
          mingw-w64 wine64 nsis appstream desktop-file-utils dpkg-dev file)
 bench_pkgs=(libbenchmark-dev valgrind)

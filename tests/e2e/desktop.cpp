@@ -82,6 +82,7 @@ QString missingTools()
     static const Tool tools[] = {
         {"Xvfb", "xvfb"},       {"openbox", "openbox"}, {"xdotool", "xdotool"},
         {"wmctrl", "wmctrl"},   {"xclip", "xclip"},     {"import", "imagemagick"},
+        {"xprop", "x11-utils"},
     };
     QStringList missing;
     for (const Tool &tool : tools)
@@ -192,6 +193,27 @@ QString Desktop::startServers()
             .arg(m_windowManager.state() == QProcess::Running ? QStringLiteral("running")
                                                                : QStringLiteral("ended"))
             .arg(m_windowManager.exitCode());
+
+    // The first key sent on the display once openbox runs (xdotool's,
+    // through XTEST) changes the keyboard's map, and openbox then lets go of
+    // every key it binds and grabs them again: a key that comes in between,
+    // alt+F4 right after the start, goes to the window and is lost. So one
+    // key that means nothing comes first, then a request that openbox answers
+    // only after every event queued before it, the map's change among them:
+    // showing the empty desktop, and no longer.
+    if (!run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift")}))
+        return QStringLiteral("xdotool could not press a key on %1").arg(m_display);
+    for (const char *state : {"on", "off"}) {
+        const QByteArray shown = QByteArrayLiteral("= ") + (state[1] == 'n' ? '1' : '0');
+        run(QStringLiteral("wmctrl"), {QStringLiteral("-k"), QString::fromLatin1(state)});
+        const bool answered = pollUntil(StartUpMs, [&] {
+            const auto property = run(QStringLiteral("xprop"),
+                                      {QStringLiteral("-root"), QStringLiteral("_NET_SHOWING_DESKTOP")});
+            return property && property->trimmed().endsWith(shown);
+        });
+        if (!answered)
+            return QStringLiteral("openbox did not answer on %1").arg(m_display);
+    }
     return {};
 }
 
