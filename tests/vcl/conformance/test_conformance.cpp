@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -242,18 +243,24 @@ protected:
         EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
     }
     static void settle() { driver::waitFor([] { return false; }, 50); }
+    // Waits until the form is the active window and done() holds. A window
+    // manager may pass over an activation asked for while it still takes a
+    // window on, or carry out an earlier one late (Wine's under openbox, now
+    // and then, the more under load): while the form is not active, its
+    // activation is asked for again every hundred looks.
+    static bool activeAnd(TForm &form, const std::function<bool()> &done)
+    {
+        int looks = 0;
+        return driver::waitFor([&] {
+            if (!driver::isActive(form) && looks++ % 100 == 0)
+                driver::activate(form);
+            return driver::isActive(form) && done();
+        });
+    }
     static void show(TForm &form)
     {
         form.Show();
-        // A window manager may pass over a request that comes while it is
-        // still taking the new window on (Wine's, now and then, under
-        // openbox): ask again every hundred looks until it is granted.
-        int looks = 0;
-        ASSERT_TRUE(driver::waitFor([&] {
-            if (looks++ % 100 == 0)
-                driver::activate(form);
-            return driver::isActive(form);
-        })) << form.Caption();
+        ASSERT_TRUE(activeAnd(form, [] { return true; })) << form.Caption();
     }
 
     std::vector<String> m_boxes;
@@ -283,10 +290,10 @@ TEST_F(Conformance, TheFocusComesBackToWhereItWasWithTheWindow)
     Made<TBareForm> bare;
     show(*form);
     form->Box->SetFocus();
-    ASSERT_TRUE(driver::waitFor([&] { return form->Box->Focused(); }));
+    ASSERT_TRUE(activeAnd(*form, [&] { return form->Box->Focused(); }));
     show(*bare);
     show(*form);
-    EXPECT_TRUE(driver::waitFor([&] { return form->Box->Focused(); }));
+    EXPECT_TRUE(activeAnd(*form, [&] { return form->Box->Focused(); }));
     EXPECT_FALSE(form->Go->Focused());
 }
 
@@ -305,7 +312,7 @@ TEST_F(Conformance, SettingTheTextIsOneChangeAndEveryTypedCharacterAnother)
     EXPECT_EQ(form->Changes, 1);
 
     form->Box->SetFocus();
-    ASSERT_TRUE(driver::waitFor([&] { return form->Box->Focused(); }));
+    ASSERT_TRUE(activeAnd(*form, [&] { return form->Box->Focused(); }));
     driver::typeText(*form, "12");
     EXPECT_TRUE(driver::waitFor([&] { return form->Changes == 3; })) << form->Changes;
     EXPECT_NE(form->Box->Text().find("12"), String::npos) << form->Box->Text();
@@ -317,16 +324,16 @@ TEST_F(Conformance, ExitIsOnlyForAnotherControlOfTheSameWindow)
     Made<TBareForm> bare;
     show(*form);
     form->Box->SetFocus();
-    ASSERT_TRUE(driver::waitFor([&] { return form->Box->Focused(); }));
+    ASSERT_TRUE(activeAnd(*form, [&] { return form->Box->Focused(); }));
     form->Go->SetFocus();
     EXPECT_TRUE(driver::waitFor([&] { return form->Exits == 1; }));
 
     // Another window taking the focus, and giving it back, is no exit.
     form->Box->SetFocus();
-    ASSERT_TRUE(driver::waitFor([&] { return form->Box->Focused(); }));
+    ASSERT_TRUE(activeAnd(*form, [&] { return form->Box->Focused(); }));
     show(*bare);
     show(*form);
-    ASSERT_TRUE(driver::waitFor([&] { return form->Box->Focused(); }));
+    ASSERT_TRUE(activeAnd(*form, [&] { return form->Box->Focused(); }));
     settle();
     EXPECT_EQ(form->Exits, 1);
 
