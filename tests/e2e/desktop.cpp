@@ -51,7 +51,6 @@ void endWithTheTest(QProcess &process)
     process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
-
 QString artifactFolder()
 {
     const QString folder = QStringLiteral(VANTOREL_E2E_ARTIFACTS);
