@@ -482,8 +482,12 @@ TEST_F(TemporaryFile, FollowsTmpdirAndNamesItWhenNoFileCanBeMadeThere)
         EXPECT_EQ(compressed.fault, save::SaveFault::TempFile);
         EXPECT_FALSE(compressed.complete);
         EXPECT_TRUE(compressed.bytes.empty());
-        // The folder as the system gave it, trailing separator and all.
-        EXPECT_EQ(fs::path(compressed.tempFolder).lexically_normal(), c.tmpdir.lexically_normal());
+        // The folder as the system gave it: on Windows with a separator at
+        // its end, which names the same folder.
+        fs::path folder = fs::path(compressed.tempFolder);
+        if (!folder.has_filename())
+            folder = folder.parent_path();
+        EXPECT_EQ(folder.lexically_normal(), c.tmpdir.lexically_normal());
         EXPECT_EQ(save::failedFile(compressed, save), compressed.tempFolder);
         const std::string text = "cannot make a temporary file to decompress " + save + " into: ";
         EXPECT_EQ(compressed.error.substr(0, text.size()), text);
