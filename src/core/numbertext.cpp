@@ -227,7 +227,6 @@ public:
         }
         return std::strong_ordering::equal;
     }
-    friend bool operator==(const BigNumber &a, const BigNumber &b) { return (a <=> b) == 0; }
 
 private:
     void trim()
