@@ -5,10 +5,8 @@
 // dialog, closed, and the program ended. Each picture on the screen equals
 // vantorel-cli render --histograph after the same choices.
 #include "desktop.h"
+#include "histograph_probe.h"
 
-#include "core/chart.h"
-#include "core/scorehistory.h"
-#include "core/savefile.h"
 
 #include <gtest/gtest.h>
 
@@ -63,26 +61,6 @@ std::pair<int, int> turnSpan(const QString &saveFile)
         last = std::max(last, turn);
     }
     return {first, last};
-}
-
-// Where to click to hide a civilization: the middle of the swatch of its
-// legend entry, the one run of hidden grey, ten pixels or more, that hiding
-// it brings (anti-aliased labels hold single pixels of that grey).
-std::optional<QPoint> legendSwatchOf(const QImage &shown, const QImage &hidden)
-{
-    constexpr QRgb HiddenGrey = 0xA0A0A0;
-    constexpr int SwatchRun = 10;
-    for (int y = 0; y < hidden.height(); ++y) {
-        int run = 0;
-        for (int x = 0; x < hidden.width(); ++x) {
-            const bool grey =
-                (hidden.pixel(x, y) & 0xFFFFFF) == HiddenGrey && (shown.pixel(x, y) & 0xFFFFFF) != HiddenGrey;
-            run = grey ? run + 1 : 0;
-            if (run >= SwatchRun && (x + 1 == hidden.width() || (hidden.pixel(x + 1, y) & 0xFFFFFF) != HiddenGrey))
-                return QPoint(x - run / 2, y + 1);
-        }
-    }
-    return std::nullopt;
 }
 
 // Waits until the screen differs from `plain`: the cursor is drawn.
@@ -171,7 +149,7 @@ TEST(HistographOnScreen, ViewOpensItAndTheMouseTheKeysTheLegendAndTheMenusWork)
     // A click on civilization 1's legend entry hides its line; a second
     // click shows it again.
     const QImage hidden = renderHistograph(size, saveFile, {QStringLiteral("--hide"), QStringLiteral("1")});
-    const std::optional<QPoint> entry = legendSwatchOf(plain, hidden);
+    const std::optional<QPoint> entry = e2e::legendSwatchOf(plain, hidden);
     ASSERT_TRUE(entry) << "no legend swatch turns grey";
     ASSERT_TRUE(app.click(entry->x(), entry->y()));
     EXPECT_TRUE(e2e::showsPicture(app, hidden, {}, QStringLiteral("HistographHidden")));
@@ -242,23 +220,6 @@ TEST(HistographOnScreen, ViewOpensItAndTheMouseTheKeysTheLegendAndTheMenusWork)
 // ---------------------------------------------------------------------------
 // The main chart's tooltip
 
-// The vertex of a save's curve for an entry, where the window draws it at
-// this client size and maximum.
-QPoint vertexOf(const QString &saveFile, int entry, QSize client, int maxScore)
-{
-    const save::SaveImage image = save::openSaveImage(saveFile.toStdString());
-    const std::optional<history::ScoreSection> section =
-        history::readScoreSection(image.bytes.data(), image.bytes.size());
-    if (!section)
-        return {};
-    chart::ScoreTable table{};
-    history::fillScoreTable(*section, table);
-    const chart::Point point = chart::curvePoints(table, client.width() - chart::WidthMargin,
-                                                  client.height() - chart::HeightMargin, maxScore)
-                                   .at(size_t(entry - 1));
-    return QPoint(int(std::lround(point.x)), int(std::lround(point.y)));
-}
-
 TEST(MainChartTooltip, NamesTheCurveUnderTheMouseAfterTwoCompressedSavesAndAfterARepaint)
 {
     const QString first = e2e::save("COTM162_C3C122_01.SAV");
@@ -268,8 +229,8 @@ TEST(MainChartTooltip, NamesTheCurveUnderTheMouseAfterTwoCompressedSavesAndAfter
     Vantorel app(desktop, {QStringLiteral("--max"), QStringLiteral("6000"), first, second});
     ASSERT_TRUE(app.started()) << app.failure().toStdString();
     const QSize size = app.clientSize();
-    const QPoint onFirst = vertexOf(first, 200, size, 6000);
-    const QPoint onSecond = vertexOf(second, 200, size, 6000);
+    const QPoint onFirst = e2e::vertexOf(first, 200, size, 6000);
+    const QPoint onSecond = e2e::vertexOf(second, 200, size, 6000);
     ASSERT_GT(std::abs(onFirst.y() - onSecond.y()), 12);
     const QString firstTip = QStringLiteral("^COTM162_C3C122_01\\.SAV\nEntry ");
     const QString secondTip = QStringLiteral("^COTM163_C3C122_01\\.SAV\nEntry ");

@@ -10,10 +10,8 @@
 // The tooltip is a window of its own (TOOLTIPS_CLASS) whose title the
 // window sets to its text: it is found by its name, as on Linux.
 #include "wine.h"
+#include "histograph_probe.h"
 
-#include "core/chart.h"
-#include "core/savefile.h"
-#include "core/scorehistory.h"
 
 #include <gtest/gtest.h>
 
@@ -53,28 +51,6 @@ QList<QByteArray> linesOf(const QByteArray &text)
             line.chop(1);
     lines.removeAll(QByteArray());
     return lines;
-}
-
-// Where to click to hide a civilization: the middle of the swatch of its
-// legend entry, the one run of hidden grey, ten pixels or more, that hiding
-// it brings (anti-aliased labels hold single pixels of that grey).
-std::optional<QPoint> legendSwatchOf(const QImage &shown, const QImage &hidden)
-{
-    constexpr QRgb HiddenGrey = 0xA0A0A0;
-    constexpr int SwatchRun = 10;
-    if (shown.size() != hidden.size())
-        return std::nullopt;
-    for (int y = 0; y < hidden.height(); ++y) {
-        int run = 0;
-        for (int x = 0; x < hidden.width(); ++x) {
-            const bool grey =
-                (hidden.pixel(x, y) & 0xFFFFFF) == HiddenGrey && (shown.pixel(x, y) & 0xFFFFFF) != HiddenGrey;
-            run = grey ? run + 1 : 0;
-            if (run >= SwatchRun && (x + 1 == hidden.width() || (hidden.pixel(x + 1, y) & 0xFFFFFF) != HiddenGrey))
-                return QPoint(x - run / 2, y + 1);
-        }
-    }
-    return std::nullopt;
 }
 
 class HistographTest : public WineTest {
@@ -203,7 +179,7 @@ TEST_F(HistographTest, ViewOpensItAndTheMouseTheKeysTheLegendAndTheMenusWork)
     // A click on civilization 1's legend entry hides its line; a second
     // click shows it again.
     const QImage hidden = renderHistograph(size, saveFile, {QStringLiteral("--hide"), QStringLiteral("1")});
-    const std::optional<QPoint> entry = legendSwatchOf(plain, hidden);
+    const std::optional<QPoint> entry = e2e::legendSwatchOf(plain, hidden);
     ASSERT_TRUE(entry) << "no legend swatch turns grey";
     ASSERT_TRUE(app->click(entry->x(), entry->y()));
     EXPECT_TRUE(e2e::showsPicture(*app, hidden, {}, QStringLiteral("WindowsHistographHidden")));
@@ -283,23 +259,6 @@ TEST_F(HistographTest, ViewOpensItAndTheMouseTheKeysTheLegendAndTheMenusWork)
 // ---------------------------------------------------------------------------
 // The main chart's tooltip
 
-// The vertex of a save's curve for an entry, where the window draws it at
-// this client size and maximum.
-QPoint vertexOf(const QString &saveFile, int entry, QSize client, int maxScore)
-{
-    const save::SaveImage image = save::openSaveImage(saveFile.toStdString());
-    const std::optional<history::ScoreSection> section =
-        history::readScoreSection(image.bytes.data(), image.bytes.size());
-    if (!section)
-        return {};
-    chart::ScoreTable table{};
-    history::fillScoreTable(*section, table);
-    const chart::Point point = chart::curvePoints(table, client.width() - chart::WidthMargin,
-                                                  client.height() - chart::HeightMargin, maxScore)
-                                   .at(size_t(entry - 1));
-    return QPoint(int(std::lround(point.x)), int(std::lround(point.y)));
-}
-
 TEST_F(HistographTest, MainChartTooltipNamesTheCurveUnderTheMouseAfterTwoCompressedSavesAndAfterARepaint)
 {
     const QString first = e2e::save("COTM162_C3C122_01.SAV");
@@ -310,8 +269,8 @@ TEST_F(HistographTest, MainChartTooltipNamesTheCurveUnderTheMouseAfterTwoCompres
     const auto app = start({QStringLiteral("--max"), QStringLiteral("6000"), dosPath(first), dosPath(second)});
     ASSERT_TRUE(app->started()) << app->failure().toStdString();
     const QSize size = app->clientSize();
-    const QPoint onFirst = vertexOf(first, 200, size, 6000);
-    const QPoint onSecond = vertexOf(second, 200, size, 6000);
+    const QPoint onFirst = e2e::vertexOf(first, 200, size, 6000);
+    const QPoint onSecond = e2e::vertexOf(second, 200, size, 6000);
     ASSERT_GT(std::abs(onFirst.y() - onSecond.y()), 12);
     const QString firstTip = QStringLiteral("^COTM162_C3C122_01\\.SAV\nEntry ");
     const QString secondTip = QStringLiteral("^COTM163_C3C122_01\\.SAV\nEntry ");
